@@ -125,6 +125,19 @@ void reset();            // tests: forget everything
 void requestquit();
 void resetquit();
 
+// The drawing state as it stands (a backend's clear may need the viewport).
+const drawstate& currentdrawing();
+
+// Tests: the drawing state back to its start (white, alpha 1, scale 1,
+// rotation 0, mask blend, the whole screen) and no font.
+void resetdrawing();
+
+// Tests: after this many more bytes every file write fails, as a full disk
+// would; -1 lets writes through again.
+namespace files {
+void failwritesafter(long bytes);
+}  // namespace files
+
 // Makes the folder that holds the program the current folder.
 void enterprogramfolder();
 

@@ -145,8 +145,14 @@ class game {
   void mainmenu();
   void playtype2vs();
   void playtypelevels();
+  void control();
+  void knockout();
+  void decide(int outcome, const std::string& text);
+  void decidelevel(int firstenemy);
   // screens/
   void drawscoretable(int n);
+  void sortscores();
+  int64 energybonus();
   // combat/
   void startburst(float x, float y, float vx, float vy, int count, int plasma,
                   float spread, int strong, int radius);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/platform.h"
+
 // base to the power exponent in 32-bit arithmetic; 1 for an exponent below 1.
 int intpower(int base, int exponent);
 // The angle brought into [0, 360).
@@ -28,3 +30,7 @@ void cleargetchar();
 std::string converttochar(int code);
 // Ends the program at once when the system has asked it to quit.
 void Checkappleq();
+
+// Opens a file for saving (closing the stream replaces the file whole); an
+// empty file is created first only when none exists. Empty when it fails.
+platform::stream opensave(const std::string& path);

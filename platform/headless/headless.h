@@ -34,6 +34,9 @@ struct framerecord {
   std::vector<drawrecord> draws;
 };
 
+// Thrown by open() when failopen is set: the display could not be opened.
+struct display_failed {};
+
 struct inputevent {
   enum kindcode { down, up, typed, quit };
   int frame = 0;
@@ -58,7 +61,9 @@ class headlessbackend : public backend {
   // ---- settings ----
   int flipms = 16;                     // virtual milliseconds one Flip takes
   std::map<std::string, int> loadcost; // virtual milliseconds loading a file takes
-  std::function<void(int frame)> onpresent;  // called after every present
+  // Called after every present with the number of the frame just presented,
+  // once the events of the next frame have been delivered.
+  std::function<void(int frame)> onpresent;
   bool failopen = false;               // Graphics cannot open a display
 
   // ---- what happened ----

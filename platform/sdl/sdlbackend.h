@@ -1,10 +1,38 @@
 // The backend players run: SDL2 with OpenGL, batched drawing, the audio device.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 
 namespace platform {
 std::unique_ptr<backend> makesdlbackend();
+
+// GL draw calls of the frame presented last (0 before the first Flip).
+int lastframedrawcalls();
+
+// For the window tests and the render benchmark; each acts on the SDL
+// backend in use and does nothing without one.
+namespace sdltest {
+// Sends what is batched and reads the back buffer as the game's 1024 by 768
+// picture, RGBA, top row first. Call it before the Flip that presents it.
+std::vector<std::uint8_t> readpicture();
+// The whole drawable, bars included, RGBA, top row first.
+std::vector<std::uint8_t> readdrawable(int& width, int& height);
+// Waits until GL has finished every command sent so far.
+void finish();
+// Small unrotated squares as point sprites (the default) or as quads.
+void usepoints(bool on);
+// Flip presents at once, without waiting for the display or the clock.
+void unpaced(bool on);
+// Events as SDL would deliver them; scancodes are SDL's (USB usage codes).
+void pushkey(int scancode, bool down, bool repeat = false);
+void pushtext(const std::string& utf8);
+void pushwindowclose();
+void pushfocuslost();
+}  // namespace sdltest
+
 }  // namespace platform

@@ -1,5 +1,0 @@
-// Placeholder bodies until this folder's real code lands; each is replaced
-// by the file that owns it.
-#include "shell/game.h"
-
-void game::dobackground3() {}

@@ -1,0 +1,213 @@
+// Contacts between the balls of every pair of fighters: the three cool-down
+// tables, the hard contact between living opponents (spark, blows, hit stop,
+// sound, slow motion, push-apart, knock-back, blood) and the soft contact of
+// every other overlap (push-apart and an exchange of velocity).
+#include "combat/dotburst.h"
+#include "fighters/man.h"
+#include "fighters/skeleton.h"
+#include "shell/game.h"
+
+using namespace platform;
+
+namespace {
+
+// The line from ball a's centre to ball b's. The guards keep every division
+// by d finite, also when the two centres coincide.
+struct contactline {
+  float dx, dy, d;
+};
+
+contactline between(const ball& a, const ball& b) {
+  float dx = b.x - a.x;
+  float dy = b.y - a.y;
+  if (dx == 0.0f) dx = 1e-8f;
+  if (dy == 0.0f) dy = -1e-8f;
+  float d = static_cast<float>(Sqr(dx * dx + dy * dy));
+  if (d == 0.0f) d = 1e-5f;
+  return {dx, dy, d};
+}
+
+// Strictly closer than the sum of the radii: balls exactly touching do not.
+bool overlap(const ball& a, const ball& b) {
+  const float ex = a.x - b.x;
+  const float ey = a.y - b.y;
+  const float reach = a.radius + b.radius;
+  return ex * ex + ey * ey < reach * reach;
+}
+
+// Moves each ball half the overlap along the line, so the centres end the
+// sum of the radii plus 0.1 apart.
+void pushapart(ball& a, ball& b, const contactline& l) {
+  const float s = (a.radius + b.radius - l.d + 0.1f) * 0.5f;
+  a.x -= s * l.dx / l.d;
+  a.y -= s * l.dy / l.d;
+  b.x += s * l.dx / l.d;
+  b.y += s * l.dy / l.d;
+}
+
+// A cool-down entry runs down to -1 and rests there.
+void countdown(int& entry) {
+  if (entry >= 0) --entry;
+}
+
+// A blow freezes the whole frame loop for 200 ms, unless slow motion is off
+// or already running.
+void hitstop(const game& g) {
+  if (g.slowmotion > 0 && g.slowtime <= 0.0f) Delay(200);
+}
+
+// A blow landing on the victim ball: the striker's cool-down on that victim,
+// the announcement, the hit stop and the glow of the struck ball.
+void strike(game& g, int& cooldown, const char* text, ball& victim) {
+  cooldown = 10;
+  g.scrittatime = 60;
+  g.scritta = text;
+  hitstop(g);
+  victim.red = 60;
+}
+
+// An effect sound on a channel of its own, never stopped, so sounds overlap.
+void playeffect(const game& g, const soundref& effect) {
+  const channel ch = CueSound(effect);
+  SetChannelVolume(ch, static_cast<float>(g.soundvolume) / 10.0f);
+  ResumeChannel(ch);
+}
+
+void hardcontact(game& g, ball& a, ball& b, const man& A, const man& B) {
+  const int na = A.number;
+  const int nb = B.number;
+
+  // 1. the next hard contact of this pair comes two frames later at the earliest
+  g.touchdelay[na][nb] = 2;
+
+  // 2. the block sound needs the spark cool-down as it stood before the spark
+  const bool sparkready = g.sparkdelay[na][nb] <= 0;
+
+  // 3. a spark between the two centres
+  if (g.plasma == 1 && g.sparkdelay[na][nb] <= 0) {
+    g.sparkdelay[na][nb] = 10;
+    g.startburst((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f, 0.0f, 0.0f, 20, 1, 2.0f, 0, 0);
+  }
+
+  // 4. blows count from the frame after "FIGHT!" until the round is decided;
+  // B's blows on A add 10 to the blow code, A's on B add 1
+  int blowcode = 0;
+  ball* hit = nullptr;
+  if (g.ticks > 100 && g.result == 0) {
+    if (isdamaging(b.number) && !isdamaging(a.number) && g.hitdelay[nb][na] <= 0) {
+      strike(g, g.hitdelay[nb][na], "BODY BLOW!", a);
+      blowcode += 10;
+      hit = &a;
+    }
+    if (a.number == headball && isdamaging(b.number) && g.hitdelay[nb][na] <= 0) {
+      strike(g, g.hitdelay[nb][na], "HEAD BLOW!", a);
+      blowcode += 10;
+      hit = &a;
+    }
+    if (isdamaging(a.number) && !isdamaging(b.number) && g.hitdelay[na][nb] <= 0) {
+      strike(g, g.hitdelay[na][nb], "BODY BLOW!", b);
+      blowcode += 1;
+      hit = &b;
+    }
+    if (b.number == headball && isdamaging(a.number) && g.hitdelay[na][nb] <= 0) {
+      strike(g, g.hitdelay[na][nb], "HEAD BLOW!", b);
+      blowcode += 1;
+      hit = &b;
+    }
+  }
+
+  // 5. every hard contact starts slow motion
+  if (g.slowmotion > 0) g.slowtime = 30.0f;
+
+  // 6. the blow sound, or the block sound while sparks may fly
+  if (g.soundvolume > 0) {
+    if (blowcode > 0) {
+      playeffect(g, g.blowsound);
+    } else if (sparkready) {
+      playeffect(g, g.blocksound);
+    }
+  }
+
+  // 7. damage, combo and score
+  if (blowcode > 0) g.updateenergy(a.mannumber, b.mannumber, blowcode);
+
+  // 8. push-apart
+  const contactline l = between(a, b);
+  pushapart(a, b, l);
+
+  // 9. knock-back along the line taken before the push; w is a's share of
+  // the impulse, so the lighter ball takes the larger one
+  const float k = 250.0f * static_cast<float>(g.blowpower) / 5.0f;
+  const float w = 2.0f * b.mass / (a.mass + b.mass);
+  a.vx -= k * w * l.dx / l.d;
+  a.vy -= k * w * l.dy / l.d;
+  b.vx += k * (2.0f - w) * l.dx / l.d;
+  b.vy += k * (2.0f - w) * l.dy / l.d;
+
+  // 10-11. blood from the struck ball; the ring moves on at every hard
+  // contact, so a contact without a blow skips an entry
+  if (blowcode > 0) {
+    g.startburst(hit->x, hit->y, hit->vx / 35.0f, hit->vy / 35.0f, g.blood * 10, 0, 3.0f,
+                 hit->man->strong, static_cast<int>(hit->halflength));
+  } else {
+    g.nextburst += 1;
+    if (g.nextburst > burstcount) g.nextburst = 1;
+  }
+}
+
+void softcontact(ball& a, ball& b) {
+  const contactline l = between(a, b);
+  pushapart(a, b, l);
+  // the balls exchange the components of their velocities along n, whether
+  // they approach or separate; w is a's share, as in the knock-back
+  const float nx = l.dx / l.d;
+  const float ny = l.dy / l.d;
+  const float vn = (b.vx - a.vx) * nx + (b.vy - a.vy) * ny;
+  const float w = 2.0f * b.mass / (a.mass + b.mass);
+  a.vx += w * vn * nx;
+  a.vy += w * vn * ny;
+  b.vx -= (2.0f - w) * vn * nx;
+  b.vy -= (2.0f - w) * vn * ny;
+}
+
+}  // namespace
+
+void game::checkcoll() {
+  // 1. the cool-downs of every pair count down first, so a 2 set in frame N
+  // allows the next hard contact in frame N + 2
+  for (int i = 1; i <= mancount; ++i) {
+    for (int j = 1; j <= mancount; ++j) {
+      countdown(hitdelay[i][j]);
+      countdown(sparkdelay[i][j]);
+      countdown(touchdelay[i][j]);
+    }
+  }
+  // 2. every ball against every ball of every higher-numbered fighter; this
+  // order breaks ties: the first overlapping pair gets the hard contact
+  for (int i = 1; i <= mancount; ++i) {
+    man& A = *men[i];
+    for (int j = i + 1; j <= mancount; ++j) {
+      man& B = *men[j];
+      for (int p = 1; p <= A.nballs; ++p) {
+        ball& a = *A.balls[p];
+        for (int q = 1; q <= B.nballs; ++q) {
+          collision(a, *B.balls[q], A, B);
+        }
+      }
+    }
+  }
+}
+
+void game::collision(ball& a, ball& b, man& A, man& B) {
+  // hard: opponents, both living, overlapping, touch cool-down run out
+  // (tested in this order, so most calls stop early)
+  if (A.side != B.side && A.dead == 0 && B.dead == 0 && overlap(a, b) &&
+      touchdelay[A.number][B.number] <= 0) {
+    hardcontact(*this, a, b, A, B);
+  }
+  // soft: every other overlap, seen as the hard contact left the balls
+  if ((A.side == B.side || A.dead != 0 || B.dead != 0 || touchdelay[A.number][B.number] > 0) &&
+      overlap(a, b)) {
+    softcontact(a, b);
+  }
+}

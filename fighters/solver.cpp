@@ -1,0 +1,192 @@
+// The constraint solver of a fighter: joints held at their rest length,
+// tensions pulling the angle at their middle ball toward its rest angle.
+// Each pass is a Jacobi pass: every correction is computed from the
+// positions at the start of the pass, summed per ball, and applied at its end.
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "fighters/man.h"
+#include "shell/game.h"
+#include "shell/helpers.h"
+
+using namespace platform;
+
+namespace {
+
+// Rounds of (tension pass, joint pass) per frame.
+constexpr int solverrounds = 32;
+
+// The digit keys that, held together, switch the constraints off.
+constexpr int KEY_2 = KEY_0 + 2;
+constexpr int KEY_9 = KEY_0 + 9;
+
+// The sums of one pass, one x and one y per ball 1 to 26.
+struct accumulator {
+  std::array<float, 27> x{};
+  std::array<float, 27> y{};
+};
+
+}  // namespace
+
+// A joint longer than its rest length by e pulls both ends toward each
+// other along the line between them, sharing half of e by mass:
+// a moves e * mb / (ma + mb) / 2, b moves e * ma / (ma + mb) / 2.
+jointshift man::partialshiftballs(const ball& a, const ball& b) {
+  float dx = a.x - b.x;
+  float dy = a.y - b.y;
+  float d = static_cast<float>(Sqr(dx * dx + dy * dy));
+  float e = d - (a.halflength + b.halflength);
+  // Balls on one point give no direction to push along.
+  if (d == 0.0f) return {};
+  float ux = dx / d;
+  float uy = dy / d;
+  jointshift s;
+  s.ax = -e / (1.0f + a.mass / b.mass) * ux * 0.5f;
+  s.ay = -e / (1.0f + a.mass / b.mass) * uy * 0.5f;
+  s.bx = e / (1.0f + b.mass / a.mass) * ux * 0.5f;
+  s.by = e / (1.0f + b.mass / a.mass) * uy * 0.5f;
+  return s;
+}
+
+void man::shiftballs(float tf) {
+  (void)tf;
+  accumulator sum;
+  for (int j = 0; j < njoints; j++) {
+    int ia = joints[j][0];
+    int ib = joints[j][1];
+    jointshift s = partialshiftballs(*balls[ia], *balls[ib]);
+    sum.x[ia] += s.ax;
+    sum.y[ia] += s.ay;
+    sum.x[ib] += s.bx;
+    sum.y[ib] += s.by;
+  }
+  for (int i = 1; i <= nballs; i++) {
+    balls[i]->x += sum.x[i];
+    balls[i]->y += sum.y[i];
+  }
+}
+
+namespace {
+
+// The direction of a segment from p to q as the tensions measure it.
+float segmentangle(const ball& p, const ball& q) {
+  return static_cast<float>(ATan2(q.y - p.y, -(q.x - p.x)));
+}
+
+// The angle at b between a-b and b-c (180 when straight) is pulled toward
+// the rest angle: each end is pushed at right angles to its segment, by the
+// segment times k, and b takes the opposite of both, so the three add to 0.
+// k = err * tf * s / 400 with s = min(0.7, strength / flexibility * 4).
+// theta1 and theta2 are the directions of a-b and b-c.
+tensionshift tensioncorrection(const ball& a, const ball& b, const ball& c, float theta1,
+                               float theta2, float angle, float strength, float tf,
+                               int flexibility) {
+  float dx1 = b.x - a.x;
+  float dy1 = b.y - a.y;
+  float dx2 = c.x - b.x;
+  float dy2 = c.y - b.y;
+  float atb = normalize(theta1 - theta2 + 180.0f);
+  float err = normalize2(atb - angle);
+  float s = std::min(0.7f, (strength / static_cast<float>(flexibility)) * 4.0f);
+  float k = (err / 8.0f / 100.0f) * 2.0f * tf * s;
+  tensionshift t;
+  t.ax = k * dy1;
+  t.ay = k * -dx1;
+  t.cx = k * dy2;
+  t.cy = k * -dx2;
+  t.bx = -k * dy1 - k * dy2;
+  t.by = -k * -dx1 - k * -dx2;
+  return t;
+}
+
+// The segments the tensions measure. Most segments belong to two tensions
+// (a-b of one is b-c of the next), so a pass measures each direction once:
+// 26 directions in place of 50 for the skeleton's table.
+struct segmenttable {
+  int count = 0;
+  std::array<std::array<int, 2>, 50> ends{};  // from, to
+  std::array<std::array<int, 2>, 25> of{};    // the two segments of each tension
+};
+
+constexpr int findsegment(segmenttable& t, int from, int to) {
+  for (int i = 0; i < t.count; i++) {
+    if (t.ends[i][0] == from && t.ends[i][1] == to) return i;
+  }
+  t.ends[t.count] = {from, to};
+  return t.count++;
+}
+
+constexpr segmenttable makesegments(const std::array<std::array<int, 3>, 25>& tensions, int n) {
+  segmenttable t;
+  for (int j = 0; j < n; j++) {
+    t.of[j][0] = findsegment(t, tensions[j][0], tensions[j][1]);
+    t.of[j][1] = findsegment(t, tensions[j][1], tensions[j][2]);
+  }
+  return t;
+}
+
+constexpr segmenttable skeletonsegments = makesegments(tensiontable, 25);
+
+}  // namespace
+
+tensionshift man::partialtensionballs(const ball& a, const ball& b, const ball& c,
+                                      float angle, float strength, float tf,
+                                      int flexibility) {
+  return tensioncorrection(a, b, c, segmentangle(a, b), segmentangle(b, c), angle, strength, tf,
+                           flexibility);
+}
+
+namespace {
+
+// One tension pass with the segments of the fighter's tension table: every
+// correction from the same start positions, each segment's direction
+// measured once; the same sums as partialtensionballs gives.
+void tensionpass(man& m, const segmenttable& segments, float tf, int flexibility) {
+  std::array<float, 50> theta;
+  for (int i = 0; i < segments.count; i++) {
+    theta[i] = segmentangle(*m.balls[segments.ends[i][0]], *m.balls[segments.ends[i][1]]);
+  }
+  accumulator sum;
+  for (int j = 0; j < m.ntensions; j++) {
+    int ia = m.tensions[j][0];
+    int ib = m.tensions[j][1];
+    int ic = m.tensions[j][2];
+    tensionshift t =
+        tensioncorrection(*m.balls[ia], *m.balls[ib], *m.balls[ic], theta[segments.of[j][0]],
+                          theta[segments.of[j][1]], m.tensionangles[j], m.tensionstrengths[j], tf,
+                          flexibility);
+    sum.x[ia] += t.ax;
+    sum.y[ia] += t.ay;
+    sum.x[ib] += t.bx;
+    sum.y[ib] += t.by;
+    sum.x[ic] += t.cx;
+    sum.y[ic] += t.cy;
+  }
+  for (int i = 1; i <= m.nballs; i++) {
+    m.balls[i]->x += sum.x[i];
+    m.balls[i]->y += sum.y[i];
+  }
+}
+
+}  // namespace
+
+void man::tensionballs(float tf, int flexibility) {
+  if (ntensions == 25 && std::memcmp(&tensions, &tensiontable, sizeof tensions) == 0) {
+    tensionpass(*this, skeletonsegments, tf, flexibility);
+  } else {
+    tensionpass(*this, makesegments(tensions, ntensions), tf, flexibility);
+  }
+}
+
+// The solver of one frame: 32 rounds of a tension pass then a joint pass,
+// each on the positions the pass before it left. Nothing while 2 and 9 are
+// both held, nor for a fighter that is out: it falls as loose balls.
+void man::shiftandtensions(float tf, int flexibility) {
+  if (KeyDown(KEY_2) && KeyDown(KEY_9)) return;
+  if (dead != 0) return;
+  for (int round = 0; round < solverrounds; round++) {
+    tensionballs(tf, flexibility);
+    shiftballs(tf);
+  }
+}

@@ -1,0 +1,596 @@
+// Sounds and the mixer. WAV is read by our own reader and Ogg Vorbis through
+// vorbisfile, both from memory and converted at load time to interleaved
+// 16-bit stereo at the mixer's rate. The mixer is a fixed pool of channels
+// mixed by one plain function; without a device the channels play out by
+// the backend's clock.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include <vorbis/vorbisfile.h>
+
+#include "platform/decode.h"
+#include "platform/mixer.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int minrate = 1000;    // source frames per second
+constexpr int maxrate = 384000;
+
+// ---- conversion to the mixer's rate ----
+
+// Linear interpolation from a source rate to the mixer's, fed stereo frames
+// in pieces. Output frame i samples the source at i * rate / mixer::rate;
+// a sound of n source frames becomes floor(n * mixer::rate / rate) frames.
+class resampler {
+ public:
+  resampler(int sourcerate, std::vector<std::int16_t>& samples)
+      : rate(sourcerate), out(samples),
+        step((static_cast<std::uint64_t>(sourcerate) << 32) / mixer::rate) {}
+
+  bool full() const { return frames() >= maxsoundframes; }
+
+  void reserve(std::int64_t sourceframes) {
+    sourceframes = std::min(sourceframes, maxsoundframes * maxrate / mixer::rate + 1);
+    std::int64_t expected = std::min(sourceframes * mixer::rate / rate, maxsoundframes);
+    out.reserve(static_cast<std::size_t>(expected) * 2);
+  }
+
+  void feed(const std::int16_t* in, std::int64_t count) {
+    if (count <= 0) return;
+    std::int64_t base = fed;
+    fed += count;
+    if (rate == mixer::rate) {
+      std::int64_t take = std::min(count, maxsoundframes - frames());
+      out.insert(out.end(), in, in + take * 2);
+      return;
+    }
+    // each output needs the source frames j and j + 1; j may be the last of
+    // the previous piece, kept in last
+    while (!full()) {
+      std::int64_t j = static_cast<std::int64_t>(position >> 32);
+      if (j + 1 >= fed) break;
+      const std::int16_t* a = j < base ? last : in + (j - base) * 2;
+      const std::int16_t* b = in + (j + 1 - base) * 2;
+      std::int64_t fraction = static_cast<std::int64_t>(position & 0xFFFFFFFFu);
+      for (int c = 0; c < 2; ++c) {
+        out.push_back(static_cast<std::int16_t>(a[c] + (((b[c] - a[c]) * fraction) >> 32)));
+      }
+      position += step;
+    }
+    last[0] = in[count * 2 - 2];
+    last[1] = in[count * 2 - 1];
+  }
+
+  // The outputs that fall between the last source frame and the end hold it.
+  void finish() {
+    if (rate == mixer::rate) return;
+    std::int64_t total = std::min(fed * mixer::rate / rate, maxsoundframes);
+    if (frames() > total) out.resize(static_cast<std::size_t>(total) * 2);
+    while (frames() < total) {
+      out.push_back(last[0]);
+      out.push_back(last[1]);
+    }
+  }
+
+ private:
+  std::int64_t frames() const { return static_cast<std::int64_t>(out.size() / 2); }
+
+  int rate;
+  std::vector<std::int16_t>& out;
+  std::uint64_t step;          // source frames per output frame, 32.32 fixed point
+  std::uint64_t position = 0;  // source position of the next output, 32.32
+  std::int64_t fed = 0;        // source frames fed so far
+  std::int16_t last[2] = {0, 0};
+};
+
+// ---- WAV ----
+
+std::uint32_t le16(const std::uint8_t* p) { return p[0] | (p[1] << 8); }
+std::uint32_t le32(const std::uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+struct wavformat {
+  int channels = 0;
+  int rate = 0;
+  int bits = 0;
+  int blockalign = 0;
+  bool isfloat = false;
+};
+
+// The fmt chunk: PCM of 8, 16, 24 or 32 bits or float of 32 or 64 bits
+// (plain or in the extensible layout), one or two channels.
+bool readformat(const std::uint8_t* p, std::uint32_t length, wavformat& f) {
+  if (length < 16) return false;
+  std::uint32_t tag = le16(p);
+  if (tag == 0xFFFE) {
+    if (length < 26) return false;
+    tag = le16(p + 24);  // the first two bytes of the sub-format's GUID
+  }
+  f.channels = static_cast<int>(le16(p + 2));
+  std::uint32_t rate = le32(p + 4);
+  f.blockalign = static_cast<int>(le16(p + 12));
+  f.bits = static_cast<int>(le16(p + 14));
+  f.isfloat = tag == 3;
+  if (tag != 1 && tag != 3) return false;
+  if (f.channels != 1 && f.channels != 2) return false;
+  if (rate < minrate || rate > maxrate) return false;
+  f.rate = static_cast<int>(rate);
+  bool bitsok = f.isfloat ? (f.bits == 32 || f.bits == 64)
+                          : (f.bits == 8 || f.bits == 16 || f.bits == 24 || f.bits == 32);
+  return bitsok && f.blockalign == f.channels * f.bits / 8;
+}
+
+std::int16_t fromfloat(double v) {
+  if (!(v == v)) return 0;  // NaN
+  v = std::clamp(v, -1.0, 1.0);
+  return static_cast<std::int16_t>(std::lrint(v * 32767.0));
+}
+
+// One sample as 16 bits: 8-bit is unsigned, wider PCM keeps its top 16 bits.
+std::int16_t wavsample(const std::uint8_t* p, const wavformat& f) {
+  if (f.isfloat) {
+    if (f.bits == 32) {
+      std::uint32_t raw = le32(p);
+      float v;
+      std::memcpy(&v, &raw, sizeof v);
+      return fromfloat(v);
+    }
+    std::uint64_t raw = le32(p) | (static_cast<std::uint64_t>(le32(p + 4)) << 32);
+    double v;
+    std::memcpy(&v, &raw, sizeof v);
+    return fromfloat(v);
+  }
+  switch (f.bits) {
+    case 8: return static_cast<std::int16_t>((p[0] - 128) * 256);
+    case 16: return static_cast<std::int16_t>(le16(p));
+    case 24: return static_cast<std::int16_t>(le16(p + 1));
+    default: return static_cast<std::int16_t>(le16(p + 2));
+  }
+}
+
+// ---- Ogg Vorbis from memory ----
+
+struct oggsource {
+  const std::uint8_t* data;
+  std::size_t size;
+  std::size_t pos;
+};
+
+std::size_t oggread(void* to, std::size_t each, std::size_t count, void* from) {
+  auto* s = static_cast<oggsource*>(from);
+  if (each == 0) return 0;
+  std::size_t items = std::min(count, (s->size - s->pos) / each);
+  if (items > 0) std::memcpy(to, s->data + s->pos, items * each);
+  s->pos += items * each;
+  return items;
+}
+
+int oggseek(void* from, ogg_int64_t offset, int whence) {
+  auto* s = static_cast<oggsource*>(from);
+  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->pos)
+                   : whence == SEEK_END ? static_cast<ogg_int64_t>(s->size) : -1;
+  if (base < 0) return -1;
+  if (offset < -base || offset > static_cast<ogg_int64_t>(s->size) - base) return -1;
+  s->pos = static_cast<std::size_t>(base + offset);
+  return 0;
+}
+
+long oggtell(void* from) { return static_cast<long>(static_cast<oggsource*>(from)->pos); }
+
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr int nativebigendian = 1;
+#else
+constexpr int nativebigendian = 0;
+#endif
+
+constexpr int oggpiece = 4096;  // frames decoded per call
+
+// An Ogg Vorbis stream over memory, cleared with its owner.
+struct oggfile {
+  oggsource source;
+  OggVorbis_File file;
+  bool open = false;
+  oggfile(const std::uint8_t* data, std::size_t size) : source{data, size, 0} {
+    ov_callbacks callbacks{oggread, oggseek, nullptr, oggtell};
+    open = ov_open_callbacks(&source, &file, nullptr, 0, callbacks) == 0;
+  }
+  ~oggfile() {
+    if (open) ov_clear(&file);
+  }
+  oggfile(const oggfile&) = delete;
+  oggfile& operator=(const oggfile&) = delete;
+};
+
+struct oggformat {
+  int channels;
+  long rate;
+};
+
+// The next frames of the stream as stereo, at most maxframes: their count,
+// 0 at the end, -1 when the data is broken or a chained stream changes its
+// format. With skipholes a gap in the data is stepped over.
+long nextframes(oggfile& ogg, oggformat format, std::int16_t* stereo, int maxframes, bool skipholes) {
+  std::int16_t decoded[oggpiece * 2];
+  maxframes = std::min(maxframes, oggpiece);
+  for (;;) {
+    int link = 0;
+    long bytes = ov_read(&ogg.file, reinterpret_cast<char*>(decoded), maxframes * 2 * format.channels,
+                         nativebigendian, 2, 1, &link);
+    if (bytes == OV_HOLE && skipholes) continue;
+    if (bytes <= 0) return bytes == 0 ? 0 : -1;
+    vorbis_info* now = ov_info(&ogg.file, link);
+    if (!now || now->channels != format.channels || now->rate != format.rate) return -1;
+    long frames = bytes / (2 * format.channels);
+    if (format.channels == 2) {
+      std::memcpy(stereo, decoded, static_cast<std::size_t>(frames) * 4);
+    } else {
+      for (long i = 0; i < frames; ++i) stereo[i * 2] = stereo[i * 2 + 1] = decoded[i];
+    }
+    return frames;
+  }
+}
+
+// Decodes exactly count frames from frame first (vorbisfile seeks to the
+// exact frame and decodes the overlap before it, so the frames are those of
+// a decoding from the start); false when they cannot all be decoded.
+bool decoderange(const std::uint8_t* data, std::size_t size, oggformat format, std::int64_t first,
+                 std::int64_t count, std::vector<std::int16_t>& out) {
+  oggfile ogg(data, size);
+  if (!ogg.open || (first > 0 && ov_pcm_seek(&ogg.file, first) != 0)) return false;
+  out.reserve(static_cast<std::size_t>(count) * 2);
+  std::int16_t stereo[oggpiece * 2];
+  while (count > 0) {
+    long frames = nextframes(ogg, format, stereo, static_cast<int>(std::min<std::int64_t>(oggpiece, count)), false);
+    if (frames <= 0) return false;
+    out.insert(out.end(), stereo, stereo + frames * 2);
+    count -= frames;
+  }
+  return true;
+}
+
+constexpr int partseconds = 5;  // shortest part worth a thread of its own
+constexpr int maxparts = 8;
+
+// A long single stream decodes in parts on threads of their own, one per
+// core up to maxparts, each at least partseconds long (parts 0), or in the
+// parts asked for. Fills source with the stereo frames at the source rate;
+// false (source empty) when the stream cannot be split or a part fails, and
+// the caller decodes it in one pass.
+bool decodeinparts(const std::uint8_t* data, std::size_t size, oggfile& ogg, oggformat format, int parts,
+                   std::vector<std::int16_t>& source) {
+  source.clear();
+  ogg_int64_t total = ov_pcm_total(&ogg.file, -1);
+  if (!ov_seekable(&ogg.file) || ov_streams(&ogg.file) != 1 || total <= 0 || total > maxsoundframes) return false;
+  if (parts <= 0) {
+    int cores = static_cast<int>(std::thread::hardware_concurrency());
+    parts = static_cast<int>(std::min<ogg_int64_t>(std::min(std::max(cores, 1), maxparts),
+                                                   total / (partseconds * format.rate)));
+  }
+  parts = static_cast<int>(std::min<ogg_int64_t>(parts, total));
+  if (parts < 2) return false;
+
+  std::vector<std::vector<std::int16_t>> pieces(static_cast<std::size_t>(parts));
+  std::vector<char> ok(static_cast<std::size_t>(parts), 0);
+  auto run = [&](int k) {
+    std::int64_t first = total * k / parts, last = total * (k + 1) / parts;
+    ok[k] = decoderange(data, size, format, first, last - first, pieces[k]);
+  };
+  std::vector<std::thread> threads;
+  try {
+    for (int k = 1; k < parts; ++k) threads.emplace_back(run, k);
+  } catch (const std::system_error&) {
+    // no more threads: the parts not started run here
+    for (int k = static_cast<int>(threads.size()) + 1; k < parts; ++k) run(k);
+  }
+  run(0);
+  for (auto& t : threads) t.join();
+  if (std::count(ok.begin(), ok.end(), 1) != parts) return false;
+  source.reserve(static_cast<std::size_t>(total) * 2);
+  for (auto& piece : pieces) source.insert(source.end(), piece.begin(), piece.end());
+  return true;
+}
+
+}  // namespace
+
+bool decodewav(const std::uint8_t* data, std::size_t size, sound& out) {
+  out.samples.clear();
+  if (!data || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
+    return false;
+  }
+  // walk the chunks; every chunk must lie inside the buffer (a missing pad
+  // byte after the last one is tolerated)
+  wavformat f;
+  bool haveformat = false;
+  const std::uint8_t* pcm = nullptr;
+  std::size_t pcmbytes = 0;
+  std::size_t pos = 12;
+  while (size - pos >= 8 && !(haveformat && pcm)) {
+    std::uint32_t length = le32(data + pos + 4);
+    const std::uint8_t* body = data + pos + 8;
+    if (length > size - pos - 8) return false;
+    if (std::memcmp(data + pos, "fmt ", 4) == 0 && !haveformat) {
+      if (!readformat(body, length, f)) return false;
+      haveformat = true;
+    } else if (std::memcmp(data + pos, "data", 4) == 0 && !pcm) {
+      pcm = body;
+      pcmbytes = length;
+    }
+    pos += 8 + static_cast<std::size_t>(length);
+    if ((length & 1) && pos < size) ++pos;
+  }
+  if (!haveformat || !pcm) return false;
+
+  std::int64_t frames = static_cast<std::int64_t>(pcmbytes / f.blockalign);
+  int bytes = f.bits / 8;
+  resampler r(f.rate, out.samples);
+  r.reserve(frames);
+  constexpr int piece = 4096;
+  std::int16_t stereo[piece * 2];
+  for (std::int64_t first = 0; first < frames && !r.full(); first += piece) {
+    int count = static_cast<int>(std::min<std::int64_t>(piece, frames - first));
+    const std::uint8_t* p = pcm + first * f.blockalign;
+    for (int i = 0; i < count; ++i, p += f.blockalign) {
+      stereo[i * 2] = wavsample(p, f);
+      stereo[i * 2 + 1] = f.channels == 2 ? wavsample(p + bytes, f) : stereo[i * 2];
+    }
+    r.feed(stereo, count);
+  }
+  r.finish();
+  return !out.samples.empty();
+}
+
+bool decodeogg(const std::uint8_t* data, std::size_t size, sound& out, int parts) {
+  out.samples.clear();
+  if (!data || size < 4 || std::memcmp(data, "OggS", 4) != 0) return false;
+  oggfile ogg(data, size);
+  if (!ogg.open) return false;
+  vorbis_info* info = ov_info(&ogg.file, -1);
+  if (!info || info->channels < 1 || info->channels > 2 || info->rate < minrate || info->rate > maxrate) {
+    return false;
+  }
+  oggformat format{info->channels, info->rate};
+  resampler r(static_cast<int>(format.rate), out.samples);
+  ogg_int64_t total = ov_pcm_total(&ogg.file, -1);
+
+  std::vector<std::int16_t> source;
+  if (decodeinparts(data, size, ogg, format, parts, source)) {
+    if (format.rate == mixer::rate) {
+      out.samples.swap(source);
+    } else {
+      r.reserve(total);
+      r.feed(source.data(), static_cast<std::int64_t>(source.size() / 2));
+    }
+  } else {
+    if (total > 0) r.reserve(total);
+    std::int16_t stereo[oggpiece * 2];
+    while (!r.full()) {
+      long frames = nextframes(ogg, format, stereo, oggpiece, true);
+      if (frames <= 0) break;
+      r.feed(stereo, frames);
+    }
+  }
+  r.finish();
+  return !out.samples.empty();
+}
+
+bool decodesound(const std::uint8_t* data, std::size_t size, sound& out) {
+  if (data && size >= 4 && std::memcmp(data, "OggS", 4) == 0) return decodeogg(data, size, out);
+  return decodewav(data, size, out);
+}
+
+// Every sound plays once; the flags are accepted and unused.
+soundref LoadSound(const std::string& path, int flags) {
+  (void)flags;
+  auto snd = std::make_shared<sound>();
+  snd->path = path;
+  std::vector<std::uint8_t> data;
+  if (readasset(path, data)) decodesound(data.data(), data.size(), *snd);
+  currentbackend().loaded(path);
+  return snd;
+}
+
+// ---- the mixer ----
+
+namespace {
+
+constexpr int channelcount = 64;
+constexpr int blockframes = 512;  // frames mixed per pass of the accumulator
+constexpr int slotbits = 7;       // a handle is generation << slotbits | slot + 1
+constexpr int maxgeneration = (1 << 23) - 1;
+constexpr int fullgain = 1 << 15;  // volume 1 in the mixer's fixed point
+
+struct voice {
+  enum statecode { idle, paused, playing, done };
+  std::shared_ptr<const sound> snd;
+  std::int64_t position = 0;  // frames played
+  int gain = fullgain;        // volume * fullgain
+  statecode state = idle;
+  int generation = 0;
+  std::uint64_t cued = 0;     // order of cueing, for taking the oldest
+};
+
+struct mixerstate {
+  std::mutex lock;
+  voice voices[channelcount];
+  std::int32_t accumulator[blockframes * 2];
+  std::uint64_t cues = 0;
+  bool device = false;
+  // the clock that plays channels out without a device
+  bool clockknown = false;
+  int lastms = 0;
+  std::int64_t carry = 0;  // elapsed ms * rate not yet a whole frame, in thousandths
+};
+
+mixerstate& mixing() {
+  static mixerstate state;
+  return state;
+}
+
+// The voice a handle names, or null for 0, a handle out of range or a stale one.
+voice* find(mixerstate& m, channel ch) {
+  int slot = (ch & ((1 << slotbits) - 1)) - 1;
+  int generation = ch >> slotbits;
+  if (ch <= 0 || slot < 0 || slot >= channelcount) return nullptr;
+  voice& v = m.voices[slot];
+  return v.generation == generation && v.state != voice::idle ? &v : nullptr;
+}
+
+// The elapsed backend time since the last call, in whole frames
+// (ms * rate / 1000, the remainder carried), added to every playing channel.
+void playbyclock(mixerstate& m, int now) {
+  if (m.device) return;
+  if (!m.clockknown || now < m.lastms) {
+    m.clockknown = true;
+    m.lastms = now;
+    m.carry = 0;
+    return;
+  }
+  std::int64_t scaled = static_cast<std::int64_t>(now - m.lastms) * mixer::rate + m.carry;
+  m.lastms = now;
+  std::int64_t frames = scaled / 1000;
+  m.carry = scaled % 1000;
+  if (frames == 0) return;
+  for (voice& v : m.voices) {
+    if (v.state != voice::playing) continue;
+    v.position = std::min(v.position + frames, v.snd->frames());
+    if (v.position >= v.snd->frames()) v.state = voice::done;
+  }
+}
+
+// Runs op on the voice of a handle under the lock, after playing out by the clock.
+template <typename operation>
+auto onchannel(channel ch, operation op) {
+  int now = currentbackend().millisecs();
+  mixerstate& m = mixing();
+  std::lock_guard<std::mutex> guard(m.lock);
+  playbyclock(m, now);
+  return op(find(m, ch));
+}
+
+}  // namespace
+
+channel CueSound(const soundref& snd) {
+  if (!snd || snd->frames() == 0) return 0;
+  int now = currentbackend().millisecs();
+  mixerstate& m = mixing();
+  std::shared_ptr<const sound> previous;  // released after the lock
+  std::lock_guard<std::mutex> guard(m.lock);
+  playbyclock(m, now);
+  // a free slot, else the channel cued longest ago
+  int slot = -1;
+  for (int i = 0; i < channelcount && slot < 0; ++i) {
+    if (m.voices[i].state == voice::idle || m.voices[i].state == voice::done) slot = i;
+  }
+  if (slot < 0) {
+    slot = 0;
+    for (int i = 1; i < channelcount; ++i) {
+      if (m.voices[i].cued < m.voices[slot].cued) slot = i;
+    }
+  }
+  voice& v = m.voices[slot];
+  previous = std::move(v.snd);
+  v.snd = snd;
+  v.position = 0;
+  v.gain = fullgain;
+  v.state = voice::paused;
+  v.generation = v.generation % maxgeneration + 1;
+  v.cued = ++m.cues;
+  return (v.generation << slotbits) | (slot + 1);
+}
+
+void SetChannelVolume(channel ch, float volume) {
+  // held to 0..1, NaN as 0
+  float held = volume >= 0.0f ? std::min(volume, 1.0f) : 0.0f;
+  onchannel(ch, [held](voice* v) {
+    if (v) v->gain = static_cast<int>(std::lround(held * fullgain));
+  });
+}
+
+void ResumeChannel(channel ch) {
+  onchannel(ch, [](voice* v) {
+    if (v && v->state == voice::paused) v->state = voice::playing;
+  });
+}
+
+void StopChannel(channel ch) {
+  onchannel(ch, [](voice* v) {
+    if (v) v->state = voice::done;
+  });
+}
+
+// A channel plays from CueSound until it has played to its end or was
+// stopped: a cued channel still paused counts as playing, since it has not
+// played out.
+bool ChannelPlaying(channel ch) {
+  return onchannel(ch, [](voice* v) {
+    return v && (v->state == voice::paused || v->state == voice::playing);
+  });
+}
+
+namespace mixer {
+
+void mix(std::int16_t* out, int frames) {
+  if (!out || frames <= 0) return;
+  mixerstate& m = mixing();
+  std::lock_guard<std::mutex> guard(m.lock);
+  while (frames > 0) {
+    int n = std::min(frames, blockframes);
+    std::fill(m.accumulator, m.accumulator + n * 2, 0);
+    for (voice& v : m.voices) {
+      if (v.state != voice::playing) continue;
+      int count = static_cast<int>(std::min<std::int64_t>(n, v.snd->frames() - v.position));
+      const std::int16_t* from = v.snd->samples.data() + v.position * 2;
+      // sample * volume in 1.15 fixed point
+      for (int i = 0; i < count * 2; ++i) m.accumulator[i] += (from[i] * v.gain) >> 15;
+      v.position += count;
+      if (v.position >= v.snd->frames()) v.state = voice::done;
+    }
+    for (int i = 0; i < n * 2; ++i) {
+      out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(m.accumulator[i], -32768, 32767));
+    }
+    out += n * 2;
+    frames -= n;
+  }
+}
+
+void attachdevice(bool attached) {
+  mixerstate& m = mixing();
+  std::lock_guard<std::mutex> guard(m.lock);
+  m.device = attached;
+  m.clockknown = false;
+}
+
+bool deviceattached() {
+  mixerstate& m = mixing();
+  std::lock_guard<std::mutex> guard(m.lock);
+  return m.device;
+}
+
+// Generations survive, so a handle from before the reset stays stale.
+void reset() {
+  mixerstate& m = mixing();
+  std::shared_ptr<const sound> previous[channelcount];  // released after the lock
+  std::lock_guard<std::mutex> guard(m.lock);
+  for (int i = 0; i < channelcount; ++i) {
+    voice& v = m.voices[i];
+    previous[i] = std::move(v.snd);
+    v.position = 0;
+    v.gain = fullgain;
+    v.state = voice::idle;
+    v.cued = 0;
+  }
+  m.cues = 0;
+  m.clockknown = false;
+  m.carry = 0;
+}
+
+}  // namespace mixer
+
+}  // namespace platform

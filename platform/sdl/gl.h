@@ -1,0 +1,45 @@
+// The OpenGL 2.1 entry points past 1.1, fetched from the driver once a
+// context exists. OpenGL 1.1 functions are called directly.
+#pragma once
+
+#include <SDL_opengl.h>
+
+namespace platform {
+namespace gl {
+
+#define QF_GL_FUNCTIONS(X)                                      \
+  X(PFNGLGENBUFFERSPROC, GenBuffers)                            \
+  X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                      \
+  X(PFNGLBINDBUFFERPROC, BindBuffer)                            \
+  X(PFNGLBUFFERDATAPROC, BufferData)                            \
+  X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                      \
+  X(PFNGLCREATESHADERPROC, CreateShader)                        \
+  X(PFNGLSHADERSOURCEPROC, ShaderSource)                        \
+  X(PFNGLCOMPILESHADERPROC, CompileShader)                      \
+  X(PFNGLGETSHADERIVPROC, GetShaderiv)                          \
+  X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                \
+  X(PFNGLDELETESHADERPROC, DeleteShader)                        \
+  X(PFNGLCREATEPROGRAMPROC, CreateProgram)                      \
+  X(PFNGLATTACHSHADERPROC, AttachShader)                        \
+  X(PFNGLBINDATTRIBLOCATIONPROC, BindAttribLocation)            \
+  X(PFNGLLINKPROGRAMPROC, LinkProgram)                          \
+  X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                        \
+  X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)              \
+  X(PFNGLUSEPROGRAMPROC, UseProgram)                            \
+  X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                      \
+  X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)            \
+  X(PFNGLUNIFORM1IPROC, Uniform1i)                              \
+  X(PFNGLUNIFORM1FPROC, Uniform1f)                              \
+  X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)          \
+  X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)  \
+  X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)
+
+#define QF_GL_DECLARE(type, name) extern type name;
+QF_GL_FUNCTIONS(QF_GL_DECLARE)
+#undef QF_GL_DECLARE
+
+// Fetches every entry point; on failure names the first one missing.
+bool load(const char*& missing);
+
+}  // namespace gl
+}  // namespace platform

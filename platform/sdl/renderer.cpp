@@ -1,0 +1,816 @@
+// The batched renderer: shaders, atlas pages, the two streamed vertex
+// buffers and the commands that draw them.
+#include "platform/sdl/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// Game coordinates, 1024 by 768 with y down, to clip space. FLAT marks
+// what is the same over a whole quad or sprite; with EXT_gpu_shader4 it is
+// not interpolated, which saves the software rasteriser most of its set-up
+// of each dot.
+const char* quadvertexshader = R"(
+attribute vec2 position;
+attribute vec2 texcoord;
+attribute vec4 color;
+varying vec2 uv;
+FLAT varying vec4 tint;
+void main() {
+  gl_Position = vec4(position.x / 512.0 - 1.0, 1.0 - position.y / 384.0, 0.0, 1.0);
+  uv = texcoord;
+  tint = color;
+}
+)";
+
+// The mask blend discards what falls below the cut of 0.5; the other
+// blends cut at 0 and so keep everything.
+const char* quadfragmentshader = R"(
+uniform sampler2D picture;
+uniform float cut;
+varying vec2 uv;
+FLAT varying vec4 tint;
+void main() {
+  vec4 c = texture2D(picture, uv) * tint;
+  if (c.a < cut) discard;
+  gl_FragColor = c;
+}
+)";
+
+// A point sprite covers size game pixels, scaled to drawable pixels; its
+// texture rectangle is spread over the sprite by gl_PointCoord.
+const char* pointvertexshader = R"(
+uniform float pixelscale;
+attribute vec2 position;
+attribute vec4 rect;
+attribute vec4 color;
+attribute float size;
+FLAT varying vec4 uvrect;
+FLAT varying vec4 tint;
+void main() {
+  gl_Position = vec4(position.x / 512.0 - 1.0, 1.0 - position.y / 384.0, 0.0, 1.0);
+  gl_PointSize = size * pixelscale;
+  uvrect = rect;
+  tint = color;
+}
+)";
+
+const char* pointfragmentshader = R"(
+uniform sampler2D picture;
+uniform float cut;
+FLAT varying vec4 uvrect;
+FLAT varying vec4 tint;
+void main() {
+  vec4 c = texture2D(picture, mix(uvrect.xy, uvrect.zw, gl_PointCoord)) * tint;
+  if (c.a < cut) discard;
+  gl_FragColor = c;
+}
+)";
+
+const char* const quadattributes[] = {"position", "texcoord", "color"};
+const char* const pointattributes[] = {"position", "rect", "color", "size"};
+
+// Keys of backend data in pictures and fonts: the renderer's generation in
+// the top byte, so a picture placed by an earlier renderer (a test that
+// opens the display twice) is placed again rather than drawn from a stale
+// texture; the index in the renderer's tables below it.
+unsigned nextgeneration = 0;
+constexpr unsigned keyof(unsigned generation, int index) {
+  return generation << 24 | static_cast<unsigned>(index);
+}
+
+GLint minfilter(int sampling) {
+  bool filtered = sampling & 2, mipmapped = sampling & 4;
+  if (mipmapped) return filtered ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+  return filtered ? GL_LINEAR : GL_NEAREST;
+}
+
+// Largest side of a point sprite, in game pixels: the dots of a burst.
+constexpr float largestdot = 64.0f;
+
+}  // namespace
+
+// ---- set-up ----
+
+bool renderer::makeprogram(program& p, const char* vertex, const char* fragment,
+                           const char* const* attributes, int count, std::string& error) {
+  auto compile = [&](GLenum type, const char* source) -> GLuint {
+    GLuint shader = gl::CreateShader(type);
+    const char* header = flatvaryings
+                             ? "#version 120\n#extension GL_EXT_gpu_shader4 : require\n#define FLAT flat\n"
+                             : "#version 120\n#define FLAT\n";
+    const char* sources[2] = {header, source};
+    gl::ShaderSource(shader, 2, sources, nullptr);
+    gl::CompileShader(shader);
+    GLint ok = 0;
+    gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[512] = {};
+      gl::GetShaderInfoLog(shader, sizeof log, nullptr, log);
+      error = std::string("shader does not compile: ") + log;
+      gl::DeleteShader(shader);
+      return 0;
+    }
+    return shader;
+  };
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+  if (!vs) return false;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+  if (!fs) {
+    gl::DeleteShader(vs);
+    return false;
+  }
+  p.name = gl::CreateProgram();
+  gl::AttachShader(p.name, vs);
+  gl::AttachShader(p.name, fs);
+  for (int i = 0; i < count; ++i) gl::BindAttribLocation(p.name, i, attributes[i]);
+  gl::LinkProgram(p.name);
+  gl::DeleteShader(vs);
+  gl::DeleteShader(fs);
+  GLint ok = 0;
+  gl::GetProgramiv(p.name, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[512] = {};
+    gl::GetProgramInfoLog(p.name, sizeof log, nullptr, log);
+    error = std::string("shaders do not link: ") + log;
+    return false;
+  }
+  gl::UseProgram(p.name);
+  gl::Uniform1i(gl::GetUniformLocation(p.name, "picture"), 0);
+  p.cut = gl::GetUniformLocation(p.name, "cut");
+  p.pixelscale = gl::GetUniformLocation(p.name, "pixelscale");
+  p.cutvalue = -1.0f;
+  return true;
+}
+
+bool renderer::create(std::string& error) {
+  generation = nextgeneration = nextgeneration % 255 + 1;
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  flatvaryings = extensions && std::strstr(extensions, "GL_EXT_gpu_shader4") != nullptr;
+  if (!makeprogram(quadprogram, quadvertexshader, quadfragmentshader, quadattributes, 3, error) ||
+      !makeprogram(pointprogram, pointvertexshader, pointfragmentshader, pointattributes, 4,
+                   error)) {
+    return false;
+  }
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxtexture);
+  GLfloat pointrange[2] = {1.0f, 1.0f};
+  glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointrange);
+  maxpoint = pointrange[1];
+
+  gl::GenBuffers(1, &quadbuffer);
+  gl::GenBuffers(1, &pointbuffer);
+  gl::GenBuffers(1, &indexbuffer);
+  // quad n is vertices 4n to 4n + 3, drawn as two triangles
+  std::vector<GLuint> indices(static_cast<std::size_t>(quadcapacity) * 6);
+  for (GLuint q = 0; q < static_cast<GLuint>(quadcapacity); ++q) {
+    const GLuint corner[6] = {0, 1, 2, 2, 1, 3};
+    for (int i = 0; i < 6; ++i) indices[q * 6 + i] = q * 4 + corner[i];
+  }
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexbuffer);
+  gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                 indices.data(), GL_STATIC_DRAW);
+  quads.reserve(static_cast<std::size_t>(quadcapacity) * 4);
+  points.reserve(pointcapacity);
+  commands.reserve(commandcapacity);
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_POINT_SPRITE);
+  glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  boundkind = boundtexture = boundblend = -1;
+  drawcalls = 0;
+  GLenum fault = glGetError();
+  if (fault != GL_NO_ERROR) {
+    error = "OpenGL error " + std::to_string(fault) + " while setting up";
+    return false;
+  }
+  return true;
+}
+
+void renderer::destroy() {
+  for (texture& t : textures) glDeleteTextures(1, &t.name);
+  textures.clear();
+  fonts.clear();
+  if (quadbuffer) gl::DeleteBuffers(1, &quadbuffer);
+  if (pointbuffer) gl::DeleteBuffers(1, &pointbuffer);
+  if (indexbuffer) gl::DeleteBuffers(1, &indexbuffer);
+  quadbuffer = pointbuffer = indexbuffer = 0;
+  if (quadprogram.name) gl::DeleteProgram(quadprogram.name);
+  if (pointprogram.name) gl::DeleteProgram(pointprogram.name);
+  quadprogram = program{};
+  pointprogram = program{};
+  quads.clear();
+  points.clear();
+  commands.clear();
+}
+
+// ---- textures ----
+
+int renderer::newtexture(int width, int height, int sampling, int levels) {
+  texture t;
+  glGenTextures(1, &t.name);
+  t.width = width;
+  t.height = height;
+  t.sampling = sampling;
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  boundtexture = -1;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minfilter(sampling));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling & 2 ? GL_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  for (int level = 0; level < levels; ++level) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(1, width >> level),
+                 std::max(1, height >> level), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  }
+  textures.push_back(std::move(t));
+  return static_cast<int>(textures.size()) - 1;
+}
+
+// An atlas page keeps a white cell: lines, rectangles and plain dots sample
+// it and so join the batch of the pictures around them.
+int renderer::newpage(int sampling, int width, int height) {
+  int levels = sampling & 4 ? atlas::atlaslevels : 1;
+  int tex = newtexture(width, height, sampling, levels);
+  textures[tex].packer = std::make_unique<atlas::shelfpacker>(width, height);
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  atlas::pixels cell = atlas::makecell(white, 1, 1);
+  int x = 0, y = 0;
+  textures[tex].packer->place(cell.width, cell.height, x, y);
+  uploadcell(tex, cell, x, y);
+  textures[tex].haswhite = true;
+  textures[tex].whiteu = (x + atlas::cellpad + 0.5f) / width;
+  textures[tex].whitev = (y + atlas::cellpad + 0.5f) / height;
+  return tex;
+}
+
+// The cell and its mip levels; cells are aligned to the level count, so
+// level k of the cell is the rectangle of the page at (x, y) >> k.
+void renderer::uploadcell(int tex, const atlas::pixels& cell, int x, int y) {
+  texture& t = textures[tex];
+  int levels = t.sampling & 4 ? atlas::atlaslevels : 1;
+  std::vector<atlas::pixels> chain = atlas::mipchain(cell, levels);
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  boundtexture = -1;
+  for (int level = 0; level < static_cast<int>(chain.size()); ++level) {
+    const atlas::pixels& p = chain[level];
+    glTexSubImage2D(GL_TEXTURE_2D, level, x >> level, y >> level, p.width, p.height, GL_RGBA,
+                    GL_UNSIGNED_BYTE, p.rgba.data());
+  }
+}
+
+bool renderer::placeincell(const atlas::pixels& picture, int sampling, int& tex, uvrect& uv) {
+  atlas::pixels cell = atlas::makecell(picture.rgba.data(), picture.width, picture.height);
+  int x = 0, y = 0;
+  tex = -1;
+  for (int i = 0; i < static_cast<int>(textures.size()); ++i) {
+    texture& t = textures[i];
+    if (t.packer && t.sampling == sampling && t.width == pagesize &&
+        t.packer->place(cell.width, cell.height, x, y)) {
+      tex = i;
+      break;
+    }
+  }
+  if (tex < 0) {
+    tex = newpage(sampling, pagesize, std::min(pagesize, maxtexture));
+    if (!textures[tex].packer->place(cell.width, cell.height, x, y)) return false;
+  }
+  uploadcell(tex, cell, x, y);
+  const texture& t = textures[tex];
+  uv.u0 = static_cast<float>(x + atlas::cellpad) / t.width;
+  uv.v0 = static_cast<float>(y + atlas::cellpad) / t.height;
+  uv.u1 = static_cast<float>(x + atlas::cellpad + picture.width) / t.width;
+  uv.v1 = static_cast<float>(y + atlas::cellpad + picture.height) / t.height;
+  return true;
+}
+
+// Small pictures go into an atlas page of their sampling; large ones (the
+// walls) get a texture of their own with a full mip chain. A picture the
+// driver cannot hold is left out, as a picture that failed to load.
+void renderer::placeimage(image& pic) {
+  int sampling = pic.flags & 6;
+  int index = nonetexture;
+  uvrect uv{0, 0, 1, 1};
+  bool wellformed = pic.width > 0 && pic.height > 0 &&
+                    pic.rgba.size() == static_cast<std::size_t>(pic.width) * pic.height * 4;
+  if (wellformed && pic.width <= largestatlasside && pic.height <= largestatlasside) {
+    atlas::pixels p{pic.width, pic.height, pic.rgba};
+    int tex = -1;
+    if (placeincell(p, sampling, tex, uv)) index = tex;
+  } else if (wellformed && pic.width <= maxtexture && pic.height <= maxtexture) {
+    int levels = sampling & 4 ? atlas::fulllevels(pic.width, pic.height) : 1;
+    int tex = newtexture(pic.width, pic.height, sampling, levels);
+    std::vector<atlas::pixels> chain =
+        atlas::mipchain(atlas::pixels{pic.width, pic.height, pic.rgba}, levels);
+    for (int level = 0; level < static_cast<int>(chain.size()); ++level) {
+      const atlas::pixels& p = chain[level];
+      glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      p.rgba.data());
+    }
+    index = tex;
+  }
+  pic.texture = keyof(generation, index);
+  pic.u0 = uv.u0;
+  pic.v0 = uv.v0;
+  pic.u1 = uv.u1;
+  pic.v1 = uv.v1;
+  pic.uploaded = true;
+}
+
+int renderer::textureof(image& pic) {
+  // uploading a cell leaves the batched commands as they are: they never
+  // sample the cell
+  if (!pic.uploaded || pic.texture >> 24 != generation) placeimage(pic);
+  return static_cast<int>(pic.texture & 0xFFFFFF);
+}
+
+// Tallest first, so the shelves of a page fill evenly.
+void renderer::placeloaded(const std::vector<std::weak_ptr<image>>& pictures) {
+  std::vector<std::shared_ptr<image>> live;
+  for (const auto& weak : pictures) {
+    if (auto pic = weak.lock()) live.push_back(pic);
+  }
+  std::stable_sort(live.begin(), live.end(),
+                   [](const auto& a, const auto& b) { return a->height > b->height; });
+  for (auto& pic : live) textureof(*pic);
+}
+
+// The glyphs of a font in a page of their own, each in a padded cell, so
+// text scaled far down still samples smooth mip levels.
+renderer::fontglyphs& renderer::glyphsof(font& f) {
+  if (f.uploaded && f.texture >> 24 == generation) return fonts[f.texture & 0xFFFFFF];
+  fontglyphs glyphs;
+  struct piece {
+    int code;
+    atlas::pixels cell;
+  };
+  std::vector<piece> pieces;
+  bool wellformed = f.atlaswidth > 0 && f.atlasheight > 0 &&
+                    f.atlas.size() == static_cast<std::size_t>(f.atlaswidth) * f.atlasheight;
+  int widest = 0;
+  for (int c = 0; c < 256 && wellformed; ++c) {
+    const glyph& g = f.glyphs[c];
+    if (!f.present[c] || g.width <= 0 || g.height <= 0 || g.atlasx < 0 || g.atlasy < 0 ||
+        g.atlasx + g.width > f.atlaswidth || g.atlasy + g.height > f.atlasheight) {
+      continue;
+    }
+    // coverage becomes the alpha of white, so the tint colours the text
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(g.width) * g.height * 4, 255);
+    for (int y = 0; y < g.height; ++y) {
+      for (int x = 0; x < g.width; ++x) {
+        rgba[(static_cast<std::size_t>(y) * g.width + x) * 4 + 3] =
+            f.atlas[static_cast<std::size_t>(g.atlasy + y) * f.atlaswidth + g.atlasx + x];
+      }
+    }
+    pieces.push_back({c, atlas::makecell(rgba.data(), g.width, g.height)});
+    widest = std::max(widest, pieces.back().cell.width);
+  }
+  std::stable_sort(pieces.begin(), pieces.end(),
+                   [](const piece& a, const piece& b) { return a.cell.height > b.cell.height; });
+  // a trial packing finds the page's height
+  int width = std::min(std::max(pagesize, widest), maxtexture);
+  atlas::shelfpacker trial(width, maxtexture);
+  int x = 0, y = 0;
+  trial.place(atlas::cellside(1), atlas::cellside(1), x, y);
+  for (const piece& p : pieces) trial.place(p.cell.width, p.cell.height, x, y);
+  int height = std::max(trial.used(), atlas::cellalign);
+  int tex = newpage(6, width, height);
+  for (const piece& p : pieces) {
+    if (!textures[tex].packer->place(p.cell.width, p.cell.height, x, y)) continue;
+    uploadcell(tex, p.cell, x, y);
+    const glyph& g = f.glyphs[p.code];
+    glyphs.has[p.code] = true;
+    glyphs.uv[p.code] = {static_cast<float>(x + atlas::cellpad) / width,
+                         static_cast<float>(y + atlas::cellpad) / height,
+                         static_cast<float>(x + atlas::cellpad + g.width) / width,
+                         static_cast<float>(y + atlas::cellpad + g.height) / height};
+  }
+  glyphs.texture = tex;
+  fonts.push_back(glyphs);
+  f.texture = keyof(generation, static_cast<int>(fonts.size()) - 1);
+  f.uploaded = true;
+  return fonts.back();
+}
+
+// Lines and rectangles keep the texture of the batch they follow when it
+// has a white texel; otherwise they take the first page that has one.
+int renderer::whitetexture() {
+  if (!commands.empty() && textures[commands.back().texture].haswhite) {
+    return commands.back().texture;
+  }
+  for (int i = 0; i < static_cast<int>(textures.size()); ++i) {
+    if (textures[i].haswhite) return i;
+  }
+  return newpage(6, pagesize, std::min(pagesize, maxtexture));
+}
+
+// ---- the picture in the drawable ----
+
+void renderer::resize(int width, int height) {
+  flush();
+  drawablewidth = std::max(1, width);
+  drawableheight = std::max(1, height);
+  boxscale = std::min(drawablewidth / 1024.0f, drawableheight / 768.0f);
+  boxwidth = std::max(1, static_cast<int>(std::lround(1024 * boxscale)));
+  boxheight = std::max(1, static_cast<int>(std::lround(768 * boxscale)));
+  boxx = (drawablewidth - boxwidth) / 2;
+  boxy = (drawableheight - boxheight) / 2;
+  glViewport(boxx, boxy, boxwidth, boxheight);
+  applyscissor();
+}
+
+// The viewport in game pixels, held to the screen, mapped to the drawable
+// (whose y runs upwards).
+void renderer::applyscissor() {
+  int left = std::clamp(viewx, 0, 1024), right = std::clamp(viewx + std::max(vieww, 0), 0, 1024);
+  int top = std::clamp(viewy, 0, 768), bottom = std::clamp(viewy + std::max(viewh, 0), 0, 768);
+  auto mapx = [&](int x) { return boxx + static_cast<int>(std::lround(x * boxscale)); };
+  auto mapy = [&](int y) { return boxy + static_cast<int>(std::lround((768 - y) * boxscale)); };
+  glScissor(mapx(left), mapy(bottom), mapx(right) - mapx(left), mapy(top) - mapy(bottom));
+}
+
+void renderer::setviewport(const drawstate& state) {
+  if (state.viewx == viewx && state.viewy == viewy && state.vieww == vieww &&
+      state.viewh == viewh) {
+    return;
+  }
+  flush();
+  viewx = state.viewx;
+  viewy = state.viewy;
+  vieww = state.vieww;
+  viewh = state.viewh;
+  applyscissor();
+}
+
+void renderer::clear() {
+  flush();
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+}
+
+// ---- the batch ----
+
+renderer::blendcode renderer::blendof(int mode) {
+  if (mode == MASKBLEND) return maskblend;
+  if (mode == ADDITIVEBLEND) return additiveblend;
+  return alphablend;
+}
+
+// What would leave the picture as it was is not drawn: alpha 0 under the
+// alpha and additive blends, alpha below the cut under the mask blend.
+bool renderer::visible(const drawstate& state) {
+  if (blendof(state.blend) == maskblend) return state.alpha >= 0.5f;
+  return state.alpha > 0.0f;
+}
+
+void renderer::colorof(const drawstate& state, std::uint8_t color[4]) {
+  color[0] = static_cast<std::uint8_t>(std::clamp(state.r, 0, 255));
+  color[1] = static_cast<std::uint8_t>(std::clamp(state.g, 0, 255));
+  color[2] = static_cast<std::uint8_t>(std::clamp(state.b, 0, 255));
+  color[3] = static_cast<std::uint8_t>(std::lround(std::clamp(state.alpha, 0.0f, 1.0f) * 255));
+}
+
+// Extends the last command when kind, texture and blend match.
+void renderer::add(kindcode kind, int tex, blendcode blend) {
+  if (!commands.empty()) {
+    command& last = commands.back();
+    if (last.kind == kind && last.texture == tex && last.blend == blend) {
+      ++last.count;
+      return;
+    }
+  }
+  if (static_cast<int>(commands.size()) == commandcapacity) flush();
+  int first = kind == quadkind ? static_cast<int>(quads.size() / 4) : static_cast<int>(points.size());
+  commands.push_back({kind, tex, blend, first, 1});
+  squarerun = 0;
+}
+
+// corners: top-left, top-right, bottom-left, bottom-right, x then y
+void renderer::pushquad(int tex, blendcode blend, const float corners[8], const uvrect& uv,
+                        const std::uint8_t color[4], bool square) {
+  if (static_cast<int>(quads.size()) == quadcapacity * 4) flush();
+  add(quadkind, tex, blend);
+  if (!square) squarerun = 0;
+  const float u[4] = {uv.u0, uv.u1, uv.u0, uv.u1};
+  const float v[4] = {uv.v0, uv.v0, uv.v1, uv.v1};
+  for (int i = 0; i < 4; ++i) {
+    quadvertex q{corners[2 * i], corners[2 * i + 1], u[i], v[i], {}};
+    std::memcpy(q.color, color, 4);
+    quads.push_back(q);
+  }
+}
+
+// A square small enough for a point sprite, its centre on the screen (a
+// sprite whose centre leaves the screen is dropped whole by GL).
+bool renderer::pointable(float cx, float cy, float size) const {
+  return usepoints && size > 0.0f && size <= largestdot && size * boxscale <= maxpoint &&
+         cx >= 0.0f && cx < 1024.0f && cy >= 0.0f && cy < 768.0f;
+}
+
+// An axis-aligned square at its centre. Among quads it stays a quad, so a
+// fighter's round balls between its bars cost no draw calls; once pointrun
+// squares come in a row (the dots of a burst) they turn into point sprites,
+// and the squares after them join those.
+void renderer::pushsquare(int tex, blendcode blend, float cx, float cy, float size,
+                          const uvrect& uv, const std::uint8_t color[4]) {
+  if (!pointable(cx, cy, size)) {
+    float h = size * 0.5f;
+    float corners[8] = {cx - h, cy - h, cx + h, cy - h, cx - h, cy + h, cx + h, cy + h};
+    pushquad(tex, blend, corners, uv, color);
+    return;
+  }
+  const command* last = commands.empty() ? nullptr : &commands.back();
+  if (last && last->kind == pointkind && last->texture == tex && last->blend == blend) {
+    if (static_cast<int>(points.size()) == pointcapacity) flush();
+    add(pointkind, tex, blend);
+    pointvertex p{cx, cy, uv.u0, uv.v0, uv.u1, uv.v1, {}, size};
+    std::memcpy(p.color, color, 4);
+    points.push_back(p);
+    return;
+  }
+  float h = size * 0.5f;
+  float corners[8] = {cx - h, cy - h, cx + h, cy - h, cx - h, cy + h, cx + h, cy + h};
+  pushquad(tex, blend, corners, uv, color, true);
+  if (++squarerun == pointrun) squarestopoints();
+}
+
+// The last squarerun quads become point sprites: centre, side, the texture
+// rectangle from the top-left and bottom-right corners, and the colour.
+void renderer::squarestopoints() {
+  int n = squarerun;
+  if (static_cast<int>(points.size()) + n > pointcapacity) return;
+  command last = commands.back();
+  std::size_t from = quads.size() - static_cast<std::size_t>(n) * 4;
+  std::vector<quadvertex> tail(quads.begin() + static_cast<std::ptrdiff_t>(from), quads.end());
+  quads.resize(from);
+  commands.back().count -= n;
+  if (commands.back().count == 0) commands.pop_back();
+  for (int i = 0; i < n; ++i) {
+    const quadvertex& tl = tail[static_cast<std::size_t>(i) * 4];
+    const quadvertex& br = tail[static_cast<std::size_t>(i) * 4 + 3];
+    add(pointkind, last.texture, last.blend);
+    pointvertex p{(tl.x + br.x) * 0.5f, (tl.y + br.y) * 0.5f, tl.u, tl.v, br.u, br.v, {},
+                  br.x - tl.x};
+    std::memcpy(p.color, tl.color, 4);
+    points.push_back(p);
+  }
+  squarerun = 0;
+}
+
+void renderer::bindkind(kindcode kind) {
+  if (boundkind == kind) return;
+  boundkind = kind;
+  if (kind == quadkind) {
+    gl::UseProgram(quadprogram.name);
+    gl::BindBuffer(GL_ARRAY_BUFFER, quadbuffer);
+    const GLsizei stride = sizeof(quadvertex);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(quadvertex, x)));
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(quadvertex, u)));
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<void*>(offsetof(quadvertex, color)));
+    gl::EnableVertexAttribArray(0);
+    gl::EnableVertexAttribArray(1);
+    gl::EnableVertexAttribArray(2);
+    gl::DisableVertexAttribArray(3);
+  } else {
+    gl::UseProgram(pointprogram.name);
+    gl::Uniform1f(pointprogram.pixelscale, boxscale);
+    gl::BindBuffer(GL_ARRAY_BUFFER, pointbuffer);
+    const GLsizei stride = sizeof(pointvertex);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(pointvertex, x)));
+    gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(pointvertex, u0)));
+    gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<void*>(offsetof(pointvertex, color)));
+    gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(pointvertex, size)));
+    gl::EnableVertexAttribArray(0);
+    gl::EnableVertexAttribArray(1);
+    gl::EnableVertexAttribArray(2);
+    gl::EnableVertexAttribArray(3);
+  }
+}
+
+// Mask: an alpha test at 0.5 with blending off. Alpha: source over.
+// Additive: the source times its alpha added to what is there.
+void renderer::bindblend(blendcode blend) {
+  program& p = boundkind == quadkind ? quadprogram : pointprogram;
+  float cut = blend == maskblend ? 0.5f : 0.0f;
+  if (p.cutvalue != cut) {
+    gl::Uniform1f(p.cut, cut);
+    p.cutvalue = cut;
+  }
+  if (boundblend == blend) return;
+  boundblend = blend;
+  if (blend == maskblend) {
+    glDisable(GL_BLEND);
+  } else {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, blend == additiveblend ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+  }
+}
+
+void renderer::flush() {
+  squarerun = 0;
+  if (commands.empty()) return;
+  // the whole batch goes up at once, each buffer orphaned and refilled
+  if (!quads.empty()) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, quadbuffer);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(quadvertex)),
+                   quads.data(), GL_STREAM_DRAW);
+  }
+  if (!points.empty()) {
+    gl::BindBuffer(GL_ARRAY_BUFFER, pointbuffer);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(pointvertex)),
+                   points.data(), GL_STREAM_DRAW);
+  }
+  // the attribute pointers are taken again for the refilled buffers
+  boundkind = -1;
+  gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexbuffer);
+  for (const command& c : commands) {
+    if (c.texture == nonetexture) continue;
+    bindkind(c.kind);
+    bindblend(c.blend);
+    if (boundtexture != c.texture) {
+      glBindTexture(GL_TEXTURE_2D, textures[c.texture].name);
+      boundtexture = c.texture;
+    }
+    if (c.kind == quadkind) {
+      glDrawElements(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<std::size_t>(c.first) * 6 * sizeof(GLuint)));
+    } else {
+      glDrawArrays(GL_POINTS, c.first, c.count);
+    }
+    ++drawcalls;
+  }
+  quads.clear();
+  points.clear();
+  commands.clear();
+  squarerun = 0;
+}
+
+int renderer::endframe() {
+  flush();
+  int calls = drawcalls;
+  drawcalls = 0;
+  return calls;
+}
+
+// ---- drawing ----
+
+// The picture's corners about its handle, scaled, turned (y down, so a
+// positive angle turns x towards y) and placed at the position. A square
+// picture at an even scale and no rotation is a square, which may become
+// a point sprite.
+void renderer::drawimage(const drawstate& state, image& pic, float x, float y) {
+  if (pic.width <= 0 || pic.height <= 0 || !visible(state)) return;
+  int tex = textureof(pic);
+  if (tex == nonetexture) return;
+  setviewport(state);
+  std::uint8_t color[4];
+  colorof(state, color);
+  uvrect uv{pic.u0, pic.v0, pic.u1, pic.v1};
+  float sx = state.scalex, sy = state.scaley;
+  if (state.rotation == 0.0f && sx == sy && sx > 0.0f && pic.width == pic.height) {
+    float size = pic.width * sx;
+    float cx = x + (pic.width * 0.5f - pic.handlex) * sx;
+    float cy = y + (pic.height * 0.5f - pic.handley) * sy;
+    pushsquare(tex, blendof(state.blend), cx, cy, size, uv, color);
+    return;
+  }
+  float left = -pic.handlex * sx, right = (pic.width - pic.handlex) * sx;
+  float top = -pic.handley * sy, bottom = (pic.height - pic.handley) * sy;
+  float corners[8] = {left, top, right, top, left, bottom, right, bottom};
+  float c = 1.0f, s = 0.0f;
+  if (state.rotation != 0.0f) {
+    float radians = state.rotation * 3.14159265358979f / 180.0f;
+    c = std::cos(radians);
+    s = std::sin(radians);
+  }
+  for (int i = 0; i < 4; ++i) {
+    float lx = corners[2 * i], ly = corners[2 * i + 1];
+    corners[2 * i] = x + lx * c - ly * s;
+    corners[2 * i + 1] = y + lx * s + ly * c;
+  }
+  pushquad(tex, blendof(state.blend), corners, uv, color);
+}
+
+void renderer::solidquad(const drawstate& state, const float corners[8]) {
+  int tex = whitetexture();
+  const texture& t = textures[tex];
+  std::uint8_t color[4];
+  colorof(state, color);
+  pushquad(tex, blendof(state.blend), corners, {t.whiteu, t.whitev, t.whiteu, t.whitev}, color);
+}
+
+// A line one pixel wide through the centres of the pixels of its ends,
+// reaching half a pixel past each end, so both end pixels are drawn.
+void renderer::drawline(const drawstate& state, float x1, float y1, float x2, float y2) {
+  if (!visible(state)) return;
+  setviewport(state);
+  float dx = x2 - x1, dy = y2 - y1;
+  float length = std::sqrt(dx * dx + dy * dy);
+  float ux = 1.0f, uy = 0.0f;
+  if (length > 1e-6f) {
+    ux = dx / length;
+    uy = dy / length;
+  }
+  // half a pixel along the line and across it
+  float ax = 0.5f * ux, ay = 0.5f * uy, nx = -0.5f * uy, ny = 0.5f * ux;
+  float sx = x1 + 0.5f - ax, sy = y1 + 0.5f - ay;
+  float ex = x2 + 0.5f + ax, ey = y2 + 0.5f + ay;
+  float corners[8] = {sx - nx, sy - ny, ex - nx, ey - ny, sx + nx, sy + ny, ex + nx, ey + ny};
+  solidquad(state, corners);
+}
+
+void renderer::drawrect(const drawstate& state, float x, float y, float w, float h) {
+  if (!visible(state)) return;
+  setviewport(state);
+  if (w == h && w > 0.0f) {
+    int tex = whitetexture();
+    const texture& t = textures[tex];
+    std::uint8_t color[4];
+    colorof(state, color);
+    pushsquare(tex, blendof(state.blend), x + w * 0.5f, y + h * 0.5f, w,
+               {t.whiteu, t.whitev, t.whiteu, t.whitev}, color);
+    return;
+  }
+  float corners[8] = {x, y, x + w, y, x, y + h, x + w, y + h};
+  solidquad(state, corners);
+}
+
+// Glyph quads from the pen position, their offsets and advances scaled
+// about the text's top-left corner. Bytes the font lacks add nothing, as
+// in TextWidth.
+void renderer::drawtext(const drawstate& state, font& f, const std::string& text, float x,
+                        float y) {
+  if (text.empty() || !visible(state)) return;
+  fontglyphs& glyphs = glyphsof(f);
+  setviewport(state);
+  std::uint8_t color[4];
+  colorof(state, color);
+  float sx = state.scalex, sy = state.scaley;
+  float pen = x;
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 128 || !f.present[c]) continue;
+    const glyph& g = f.glyphs[c];
+    if (glyphs.has[c]) {
+      float left = pen + g.left * sx, top = y + g.top * sy;
+      float right = left + g.width * sx, bottom = top + g.height * sy;
+      float corners[8] = {left, top, right, top, left, bottom, right, bottom};
+      pushquad(glyphs.texture, blendof(state.blend), corners, glyphs.uv[c], color);
+    }
+    pen += g.advance * sx;
+  }
+}
+
+// ---- reading back ----
+
+std::vector<std::uint8_t> renderer::readdrawable(int& width, int& height) {
+  flush();
+  width = drawablewidth;
+  height = drawableheight;
+  std::vector<std::uint8_t> bottomup(static_cast<std::size_t>(width) * height * 4);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomup.data());
+  std::vector<std::uint8_t> rgba(bottomup.size());
+  std::size_t row = static_cast<std::size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(rgba.data() + y * row, bottomup.data() + (height - 1 - y) * row, row);
+  }
+  return rgba;
+}
+
+// Each game pixel takes the drawable pixel under its centre.
+std::vector<std::uint8_t> renderer::readpicture() {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> drawable = readdrawable(width, height);
+  std::vector<std::uint8_t> rgba(1024 * 768 * 4);
+  for (int y = 0; y < 768; ++y) {
+    int dy = std::clamp(drawableheight - boxy - boxheight +
+                            static_cast<int>((y + 0.5f) * boxheight / 768.0f),
+                        0, height - 1);
+    for (int x = 0; x < 1024; ++x) {
+      int dx = std::clamp(boxx + static_cast<int>((x + 0.5f) * boxwidth / 1024.0f), 0, width - 1);
+      std::memcpy(&rgba[(static_cast<std::size_t>(y) * 1024 + x) * 4],
+                  &drawable[(static_cast<std::size_t>(dy) * width + dx) * 4], 4);
+    }
+  }
+  return rgba;
+}
+
+}  // namespace platform

@@ -1,0 +1,158 @@
+// The batched 2D renderer over OpenGL 2.1 with GLSL 1.20 shaders. Quads go
+// into one streamed vertex buffer drawn with a quad index buffer made once;
+// long runs of small unrotated squares (the dots of sparks and blood) go
+// into a second one drawn as point sprites, which the software rasteriser
+// draws several times faster. A new draw call opens only when the kind, the
+// texture or the blend changes, and the batch is sent on a viewport change,
+// a clear and at the end of a frame.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/sdl/atlas.h"
+#include "platform/sdl/gl.h"
+
+namespace platform {
+
+class renderer {
+ public:
+  // Makes the shaders, buffers and first atlas page in the current context;
+  // false with the reason when the context cannot run them.
+  bool create(std::string& error);
+  // Frees every GL object; the context must still be current.
+  void destroy();
+
+  // Places the pictures loaded so far in atlas pages (or textures of their own).
+  void placeloaded(const std::vector<std::weak_ptr<image>>& pictures);
+
+  // The drawable's size: the 1024 by 768 picture is scaled by one factor to
+  // fit it, centred, with black bars.
+  void resize(int drawablewidth, int drawableheight);
+
+  void clear();
+  void drawimage(const drawstate& state, image& pic, float x, float y);
+  void drawline(const drawstate& state, float x1, float y1, float x2, float y2);
+  void drawrect(const drawstate& state, float x, float y, float w, float h);
+  void drawtext(const drawstate& state, font& f, const std::string& text, float x, float y);
+
+  // Sends the batch to GL.
+  void flush();
+  // Ends a frame: flushes and returns the frame's draw calls, counting anew.
+  int endframe();
+
+  // The picture as 1024 by 768 RGBA, top row first, from the back buffer.
+  std::vector<std::uint8_t> readpicture();
+  // The whole drawable, bars included, RGBA, top row first.
+  std::vector<std::uint8_t> readdrawable(int& width, int& height);
+
+  // Small unrotated squares as point sprites (false: every square a quad).
+  bool usepoints = true;
+
+ private:
+  enum kindcode { quadkind, pointkind };
+  enum blendcode { maskblend, alphablend, additiveblend };
+
+  struct quadvertex {
+    float x, y, u, v;
+    std::uint8_t color[4];
+  };
+  struct pointvertex {
+    float x, y;
+    float u0, v0, u1, v1;
+    std::uint8_t color[4];
+    float size;
+  };
+  struct command {
+    kindcode kind;
+    int texture;
+    blendcode blend;
+    int first, count;
+  };
+  struct uvrect {
+    float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  };
+  // A GL texture: an atlas page or a picture's own.
+  struct texture {
+    GLuint name = 0;
+    int width = 0, height = 0;
+    int sampling = 0;  // image flags 2 filtered | 4 mip-mapped
+    bool haswhite = false;
+    float whiteu = 0, whitev = 0;  // a white texel
+    std::unique_ptr<atlas::shelfpacker> packer;  // atlas pages only
+  };
+  struct fontglyphs {
+    int texture = -1;
+    bool has[256] = {};
+    uvrect uv[256];
+  };
+  struct program {
+    GLuint name = 0;
+    GLint cut = -1, pixelscale = -1;
+    float cutvalue = -1.0f;
+  };
+
+  static constexpr int nonetexture = 0xFFFFFF;
+  static constexpr int quadcapacity = 65536;
+  static constexpr int pointcapacity = 65536;
+  static constexpr int commandcapacity = 4096;
+  // squares in a row after which they go on as point sprites
+  static constexpr int pointrun = 16;
+  static constexpr int pagesize = 2048;
+  static constexpr int largestatlasside = 512;
+
+  bool makeprogram(program& p, const char* vertex, const char* fragment,
+                   const char* const* attributes, int count, std::string& error);
+  int newtexture(int width, int height, int sampling, int levels);
+  int newpage(int sampling, int width, int height);
+  bool placeincell(const atlas::pixels& picture, int sampling, int& tex, uvrect& uv);
+  void uploadcell(int tex, const atlas::pixels& cell, int x, int y);
+  void placeimage(image& pic);
+  int textureof(image& pic);
+  fontglyphs& glyphsof(font& f);
+  int whitetexture();
+  void setviewport(const drawstate& state);
+  void applyscissor();
+  void add(kindcode kind, int tex, blendcode blend);
+  void pushquad(int tex, blendcode blend, const float corners[8], const uvrect& uv,
+                const std::uint8_t color[4], bool square = false);
+  void pushsquare(int tex, blendcode blend, float cx, float cy, float size, const uvrect& uv,
+                  const std::uint8_t color[4]);
+  void squarestopoints();
+  bool pointable(float cx, float cy, float size) const;
+  void solidquad(const drawstate& state, const float corners[8]);
+  static blendcode blendof(int mode);
+  static bool visible(const drawstate& state);
+  static void colorof(const drawstate& state, std::uint8_t color[4]);
+  void bindkind(kindcode kind);
+  void bindblend(blendcode blend);
+
+  unsigned generation = 0;
+  bool flatvaryings = false;  // EXT_gpu_shader4: flat varyings in GLSL 1.20
+  std::vector<texture> textures;
+  std::vector<fontglyphs> fonts;
+  program quadprogram, pointprogram;
+  GLuint quadbuffer = 0, pointbuffer = 0, indexbuffer = 0;
+  std::vector<quadvertex> quads;
+  std::vector<pointvertex> points;
+  std::vector<command> commands;
+  int squarerun = 0;  // squares at the end of the last quad command
+  int maxtexture = 2048;
+  float maxpoint = 1.0f;  // largest point sprite, in drawable pixels
+
+  // the letterboxed picture in the drawable
+  int drawablewidth = 1024, drawableheight = 768;
+  int boxx = 0, boxy = 0, boxwidth = 1024, boxheight = 768;
+  float boxscale = 1.0f;
+  // the game's viewport, in 1024 by 768 coordinates
+  int viewx = 0, viewy = 0, vieww = 1024, viewh = 768;
+
+  // GL state as last set
+  int boundkind = -1, boundtexture = -1, boundblend = -1;
+  int drawcalls = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// Fuzzes the Ogg Vorbis decoder with the input as it is, and again with the
+// checksum of every whole page made right, so mutations reach the Vorbis
+// packets. A decoded sound is whole stereo frames, no longer than the
+// longest sound kept; a refused one is empty.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <ogg/ogg.h>
+
+#include "platform/decode.h"
+
+namespace {
+
+void check(const std::uint8_t* data, std::size_t size) {
+  platform::sound snd;
+  bool ok = platform::decodeogg(data, size, snd);
+  if (snd.samples.size() % 2 != 0 || snd.frames() > platform::maxsoundframes) std::abort();
+  if (ok == snd.samples.empty()) std::abort();
+}
+
+// Rewrites the CRC of every page that lies whole in the data.
+std::vector<std::uint8_t> withchecksums(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> ogg(data, data + size);
+  std::size_t pos = 0;
+  while (ogg.size() - pos >= 27 && ogg[pos] == 'O' && ogg[pos + 1] == 'g' && ogg[pos + 2] == 'g' &&
+         ogg[pos + 3] == 'S') {
+    std::size_t segments = ogg[pos + 26];
+    std::size_t header = 27 + segments;
+    if (ogg.size() - pos < header) break;
+    std::size_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) body += ogg[pos + 27 + i];
+    if (ogg.size() - pos - header < body) break;
+    ogg_page page;
+    page.header = ogg.data() + pos;
+    page.header_len = static_cast<long>(header);
+    page.body = ogg.data() + pos + header;
+    page.body_len = static_cast<long>(body);
+    ogg_page_checksum_set(&page);
+    pos += header + body;
+  }
+  return ogg;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  check(data, size);
+  std::vector<std::uint8_t> fixed = withchecksums(data, size);
+  check(fixed.data(), fixed.size());
+  return 0;
+}

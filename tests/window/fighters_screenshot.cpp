@@ -1,0 +1,180 @@
+// A round of type 1 in a real window: the game's start-up (without the
+// splash) in a folder that links the build's assets, then game::play for
+// 300 frames through the SDL backend. The picture of the 300th frame is
+// read back before it is presented, kept beside the test program as
+// fighters_round.png, and checked: the wall round the arena, and both
+// fighters drawn where they stand.
+#include <png.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fighters/man.h"
+#include "platform/platform.h"
+#include "platform/sdl/sdlbackend.h"
+#include "shell/game.h"
+#include "shell/helpers.h"
+#include "window_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int shotframe = 300;
+
+// The SDL backend with a look at each present: at the chosen frame the
+// picture is read back, the round's state noted, and Escape held, so the
+// round ends in the same pass.
+class watchedbackend : public platform::backend {
+ public:
+  explicit watchedbackend(std::function<void()> atshot) : sdl(platform::makesdlbackend()), shot(std::move(atshot)) {}
+
+  void open(int width, int height, int depth, int hertz, int flags) override {
+    sdl->open(width, height, depth, hertz, flags);
+  }
+  void title(const std::string& text) override { sdl->title(text); }
+  void hidemouse() override { sdl->hidemouse(); }
+  void present(int sync) override {
+    if (++presents == shotframe) {
+      picture = platform::sdltest::readpicture();
+      shot();
+      platform::keyboard::press(platform::KEY_ESCAPE);
+    }
+    sdl->present(sync);
+  }
+  void pump() override { sdl->pump(); }
+  void clear() override { sdl->clear(); }
+  void drawimage(const platform::drawstate& s, platform::image& pic, float x, float y) override {
+    sdl->drawimage(s, pic, x, y);
+  }
+  void drawline(const platform::drawstate& s, float x1, float y1, float x2, float y2) override {
+    sdl->drawline(s, x1, y1, x2, y2);
+  }
+  void drawrect(const platform::drawstate& s, float x, float y, float w, float h) override {
+    sdl->drawrect(s, x, y, w, h);
+  }
+  void drawtext(const platform::drawstate& s, platform::font& f, const std::string& text, float x,
+                float y) override {
+    sdl->drawtext(s, f, text, x, y);
+  }
+  void loaded(const std::string& path) override { sdl->loaded(path); }
+  int millisecs() override { return sdl->millisecs(); }
+  void delay(int ms) override { sdl->delay(ms); }
+  [[noreturn]] void end() override { sdl->end(); }
+
+  std::vector<std::uint8_t> picture;
+  int presents = 0;
+
+ private:
+  std::unique_ptr<platform::backend> sdl;
+  std::function<void()> shot;
+};
+
+// A temporary folder linking the build's images and sounds, current while
+// it lives, so the game's own files stay out of the build's game folder.
+class gamefolder {
+ public:
+  gamefolder() : previous(fs::current_path()) {
+    std::string pattern = (fs::temp_directory_path() / "quillfray-window-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      folder = pattern;
+      fs::create_directory_symlink(fs::path(QF_GAME_DIR) / "images", folder / "images");
+      fs::create_directory_symlink(fs::path(QF_GAME_DIR) / "sounds", folder / "sounds");
+      fs::current_path(folder);
+    }
+  }
+  ~gamefolder() {
+    std::error_code ignored;
+    fs::current_path(previous, ignored);
+    if (!folder.empty()) fs::remove_all(folder, ignored);
+  }
+
+ private:
+  fs::path previous;
+  fs::path folder;
+};
+
+bool savepng(const std::string& path, const std::vector<std::uint8_t>& rgba) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 1024;
+  image.height = 768;
+  image.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&image, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+fs::path testfolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
+
+}  // namespace
+
+TEST(fightersscreenshot, aroundoftypeoneshowsitsfightersinfrontofthewall) {
+  if (!fs::exists(fs::path(QF_GAME_DIR) / "images" / "quad280.png")) {
+    GTEST_SKIP() << "the build has no assets in " << QF_GAME_DIR;
+  }
+  windowtest::forgetdisplay();
+  gamefolder folder;
+  auto g = std::make_unique<game>();
+  // the screen points of every fighter's balls at the shot, and the arena
+  std::vector<std::array<float, 2>> centres;
+  std::array<int, 4> arena{};
+  float zoom = 0.0f;
+  auto owned = std::make_unique<watchedbackend>([&] {
+    zoom = g->zoom;
+    arena = {helpers::round(zoomarizex(g->minx, g->zoomx, g->zoom)),
+             helpers::round(zoomarizey(g->miny, g->zoomy, g->zoom)),
+             helpers::round(zoomarizex(g->maxx, g->zoomx, g->zoom)),
+             helpers::round(zoomarizey(g->maxy, g->zoomy, g->zoom))};
+    for (int f = 1; f <= g->mancount; f++) {
+      for (int i = 1; i <= 26; i++) {
+        const ball& b = *g->men[f]->balls[i];
+        centres.push_back({zoomarizex(b.x, g->zoomx, g->zoom), zoomarizey(b.y, g->zoomy, g->zoom)});
+      }
+    }
+  });
+  watchedbackend& screen = *owned;
+  platform::usebackend(std::move(owned));
+  platform::keyboard::reset();
+  platform::resetquit();
+
+  g->startup();
+  g->mode = "1";
+  g->level = 1;
+  g->musicvolume = 0;
+  EXPECT_EQ(g->play(), 3);
+  platform::keyboard::reset();
+  ASSERT_EQ(screen.picture.size(), 1024u * 768u * 4u);
+  ASSERT_EQ(centres.size(), 2u * 26u);
+
+  const std::string path = (testfolder() / "fighters_round.png").string();
+  EXPECT_TRUE(savepng(path, screen.picture)) << path;
+  std::printf("screenshot: %s\n", path.c_str());
+
+  windowtest::frame shot{screen.picture};
+  // every ball's centre is drawn over the black inside of the arena
+  int lit = 0;
+  for (const auto& c : centres) {
+    int x = static_cast<int>(std::lround(c[0])), y = static_cast<int>(std::lround(c[1]));
+    if (x >= 0 && x < 1024 && y >= 0 && y < 768) lit += shot.lit(x, y);
+  }
+  EXPECT_GE(lit, 2 * 26 - 4) << "fighters at zoom " << zoom;
+  // the wall shows round the arena: lit pixels outside its rectangle
+  int wall = 0, outside = 0;
+  for (int y = 0; y < 768; y += 4) {
+    for (int x = 0; x < 1024; x += 4) {
+      if (x >= arena[0] && x <= arena[2] && y >= arena[1] && y <= arena[3]) continue;
+      outside++;
+      wall += shot.lit(x, y);
+    }
+  }
+  ASSERT_GT(outside, 0) << "the arena fills the screen";
+  EXPECT_GT(wall, outside / 2);
+  windowtest::forgetdisplay();
+}
