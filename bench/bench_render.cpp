@@ -18,8 +18,6 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
-#include <cstdlib>
-#include <sys/resource.h>
 
 #include "platform/backend.h"
 #include "platform/platform.h"
@@ -90,7 +88,6 @@ scene& thescene() {
   MidHandleImage(s->head);
   MidHandleImage(s->bar);
   MidHandleImage(s->blood);
-  if (getenv("DOTFLAGS")) { s->spark->flags = s->blood->flags = atoi(getenv("DOTFLAGS")); }
   Graphics(1024, 768, 0, 60, 0);
   sdltest::unpaced(true);
   s->font = LoadImageFont(fontpath, 200, 4);
@@ -125,18 +122,15 @@ void wallstrip(const scene& s, int x, int y, int w, int h) {
 }
 
 void drawframe(const scene& s, int dots) {
-  static int parts = getenv("PARTS") ? atoi(getenv("PARTS")) : 31;
   Cls();
-  if (parts & 1) {
   SetBlend(MASKBLEND);
   SetColor(112, 112, 112);
   wallstrip(s, 0, 600, 1024, 168);
   wallstrip(s, 900, 0, 124, 768);
   wallstrip(s, 0, 0, 1024, 40);
   wallstrip(s, 0, 0, 60, 768);
-  }
   SetScale(1, 1);
-  if (parts & 2) for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 40; ++i) {
     SetColor(30 + i * 4, 60, 90);
     if (i < 20) {
       DrawLine(60, 40 + i * 28.0f, 900, 40 + i * 28.0f);
@@ -147,7 +141,7 @@ void drawframe(const scene& s, int dots) {
   // the fighters: bar, ball, bar, ball ... and a head now and then
   SetBlend(ALPHABLEND);
   SetColor(255, 255, 255);
-  if (parts & 4) for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 300; ++i) {
     float size = 20.0f + static_cast<float>(i % 21);
     SetRotation(static_cast<float>(i * 37 % 360));
     const picture& pic = i % 12 == 11 ? s.head : i % 2 ? s.ball : s.bar;
@@ -155,14 +149,14 @@ void drawframe(const scene& s, int dots) {
     DrawImage(pic, s.spritex[i], s.spritey[i]);
   }
   SetRotation(0);
-  if (parts & 8) for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 10; ++i) {
     SetColor(255, 200 - i * 10, 80);
     float scale = 0.1f + 0.02f * i;
     SetScale(scale, scale);
     DrawText("COMBO 12", 120, 60.0f + i * 60.0f);
   }
   // blood bursts first, sparks on top, each burst setting its own blend
-  int bursts = parts & 16 ? dots / 300 : 0;
+  int bursts = dots / 300;
   for (int burst = 0; burst < bursts; ++burst) {
     bool sparks = burst >= bursts / 2;
     SetBlend(sparks ? ADDITIVEBLEND : ALPHABLEND);
@@ -193,11 +187,7 @@ void renderframe(benchmark::State& state) {
   std::vector<double> frames, submits;
   int calls = 0;
   using clock = std::chrono::steady_clock;
-  auto cpunow = [] { rusage u; getrusage(RUSAGE_SELF, &u); return u.ru_utime.tv_sec * 1e3 + u.ru_utime.tv_usec / 1e3 + u.ru_stime.tv_sec * 1e3 + u.ru_stime.tv_usec / 1e3; };
-  double cpustart = cpunow();
-  int n = 0;
   for (auto _ : state) {
-    ++n;
     auto start = clock::now();
     drawframe(s, dots);
     auto submitted = clock::now();
@@ -209,7 +199,6 @@ void renderframe(benchmark::State& state) {
     calls = std::max(calls, lastframedrawcalls());
   }
   sdltest::usepoints(true);
-  state.counters["allcpu_ms"] = (cpunow() - cpustart) / n;
   state.counters["median_ms"] = median(frames);
   state.counters["submit_ms"] = median(submits);
   state.counters["drawcalls"] = calls;

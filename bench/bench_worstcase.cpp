@@ -43,10 +43,12 @@ class worstcase {
         start.push_back({p.x, p.y, p.oldx, p.oldy, p.vx, p.vy});
       }
     }
+    // the bursts fly from the middle of the pile, where the contacts are
+    const ball& chest = *g.men[3]->balls[chestball];
     for (int i = 1; i <= burstcount; ++i) {
       g.bursts[i] = std::make_unique<dotburst>();
       if (i <= live) {
-        g.bursts[i]->init(0.0f, 0.0f, 0.0f, -1.0f, maxdots, i % 2, 3.0f, &g, 0, 200);
+        g.bursts[i]->init(chest.x, chest.y, 0.0f, -1.0f, maxdots, i % 2, 3.0f, &g, 0, 100);
       }
     }
   }
@@ -181,6 +183,7 @@ void BM_worstcase_drawn(benchmark::State& state) {
   }
   state.counters["drawcalls"] = calls;
   state.counters["dots"] = live * maxdots;
+  state.counters["zoom"] = w.g.zoom;
   settarget(state, live == burstcount ? "40" : "8");
   platform::useheadless();
 }
@@ -194,6 +197,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_worstcase_drawn", BM_worstcase_drawn)
         ->Arg(burstcount)
         ->Arg(10)
+        ->Arg(0)
         ->Unit(benchmark::kMillisecond);
   }
   benchmark::RunSpecifiedBenchmarks();

@@ -74,21 +74,25 @@ float segmentangle(const ball& p, const ball& q) {
   return static_cast<float>(ATan2(q.y - p.y, -(q.x - p.x)));
 }
 
+// How hard a tension pulls: its strength over the flexibility, times 4,
+// never above 0.7.
+float stiffness(float strength, int flexibility) {
+  return std::min(0.7f, (strength / static_cast<float>(flexibility)) * 4.0f);
+}
+
 // The angle at b between a-b and b-c (180 when straight) is pulled toward
 // the rest angle: each end is pushed at right angles to its segment, by the
 // segment times k, and b takes the opposite of both, so the three add to 0.
-// k = err * tf * s / 400 with s = min(0.7, strength / flexibility * 4).
-// theta1 and theta2 are the directions of a-b and b-c.
+// k = err * tf * s / 400 with s the tension's stiffness; theta1 and theta2
+// are the directions of a-b and b-c.
 tensionshift tensioncorrection(const ball& a, const ball& b, const ball& c, float theta1,
-                               float theta2, float angle, float strength, float tf,
-                               int flexibility) {
+                               float theta2, float angle, float s, float tf) {
   float dx1 = b.x - a.x;
   float dy1 = b.y - a.y;
   float dx2 = c.x - b.x;
   float dy2 = c.y - b.y;
   float atb = normalize(theta1 - theta2 + 180.0f);
   float err = normalize2(atb - angle);
-  float s = std::min(0.7f, (strength / static_cast<float>(flexibility)) * 4.0f);
   float k = (err / 8.0f / 100.0f) * 2.0f * tf * s;
   tensionshift t;
   t.ax = k * dy1;
@@ -128,21 +132,29 @@ constexpr segmenttable makesegments(const std::array<std::array<int, 3>, 25>& te
 
 constexpr segmenttable skeletonsegments = makesegments(tensiontable, 25);
 
-}  // namespace
+// What stays the same through the tension passes of one frame: the
+// segments of the fighter's table and every tension's stiffness.
+struct tensionsetup {
+  const segmenttable* segments = &skeletonsegments;
+  segmenttable own;
+  std::array<float, 25> s;
+};
 
-tensionshift man::partialtensionballs(const ball& a, const ball& b, const ball& c,
-                                      float angle, float strength, float tf,
-                                      int flexibility) {
-  return tensioncorrection(a, b, c, segmentangle(a, b), segmentangle(b, c), angle, strength, tf,
-                           flexibility);
+void preparetensions(const man& m, int flexibility, tensionsetup& setup) {
+  bool skeleton =
+      m.ntensions == 25 && std::memcmp(&m.tensions, &tensiontable, sizeof m.tensions) == 0;
+  if (!skeleton) {
+    setup.own = makesegments(m.tensions, m.ntensions);
+    setup.segments = &setup.own;
+  }
+  for (int j = 0; j < m.ntensions; j++) setup.s[j] = stiffness(m.tensionstrengths[j], flexibility);
 }
 
-namespace {
-
-// One tension pass with the segments of the fighter's tension table: every
-// correction from the same start positions, each segment's direction
-// measured once; the same sums as partialtensionballs gives.
-void tensionpass(man& m, const segmenttable& segments, float tf, int flexibility) {
+// One tension pass: every correction from the same start positions, each
+// segment's direction measured once; the same sums as partialtensionballs
+// gives tension by tension.
+void tensionpass(man& m, const tensionsetup& setup, float tf) {
+  const segmenttable& segments = *setup.segments;
   std::array<float, 50> theta;
   for (int i = 0; i < segments.count; i++) {
     theta[i] = segmentangle(*m.balls[segments.ends[i][0]], *m.balls[segments.ends[i][1]]);
@@ -152,10 +164,9 @@ void tensionpass(man& m, const segmenttable& segments, float tf, int flexibility
     int ia = m.tensions[j][0];
     int ib = m.tensions[j][1];
     int ic = m.tensions[j][2];
-    tensionshift t =
-        tensioncorrection(*m.balls[ia], *m.balls[ib], *m.balls[ic], theta[segments.of[j][0]],
-                          theta[segments.of[j][1]], m.tensionangles[j], m.tensionstrengths[j], tf,
-                          flexibility);
+    tensionshift t = tensioncorrection(*m.balls[ia], *m.balls[ib], *m.balls[ic],
+                                       theta[segments.of[j][0]], theta[segments.of[j][1]],
+                                       m.tensionangles[j], setup.s[j], tf);
     sum.x[ia] += t.ax;
     sum.y[ia] += t.ay;
     sum.x[ib] += t.bx;
@@ -171,12 +182,17 @@ void tensionpass(man& m, const segmenttable& segments, float tf, int flexibility
 
 }  // namespace
 
+tensionshift man::partialtensionballs(const ball& a, const ball& b, const ball& c,
+                                      float angle, float strength, float tf,
+                                      int flexibility) {
+  return tensioncorrection(a, b, c, segmentangle(a, b), segmentangle(b, c), angle,
+                           stiffness(strength, flexibility), tf);
+}
+
 void man::tensionballs(float tf, int flexibility) {
-  if (ntensions == 25 && std::memcmp(&tensions, &tensiontable, sizeof tensions) == 0) {
-    tensionpass(*this, skeletonsegments, tf, flexibility);
-  } else {
-    tensionpass(*this, makesegments(tensions, ntensions), tf, flexibility);
-  }
+  tensionsetup setup;
+  preparetensions(*this, flexibility, setup);
+  tensionpass(*this, setup, tf);
 }
 
 // The solver of one frame: 32 rounds of a tension pass then a joint pass,
@@ -185,8 +201,12 @@ void man::tensionballs(float tf, int flexibility) {
 void man::shiftandtensions(float tf, int flexibility) {
   if (KeyDown(KEY_2) && KeyDown(KEY_9)) return;
   if (dead != 0) return;
+  // each round is a tension pass (man::tensionballs, its set-up made once
+  // for the frame) followed by a joint pass
+  tensionsetup setup;
+  preparetensions(*this, flexibility, setup);
   for (int round = 0; round < solverrounds; round++) {
-    tensionballs(tf, flexibility);
+    tensionpass(*this, setup, tf);
     shiftballs(tf);
   }
 }

@@ -140,19 +140,19 @@ class game {
 
   // ---- helpers of our own, grouped by the folder that defines them ----
   // shell/
-  void startup();
-  void splash();
-  void mainmenu();
-  void playtype2vs();
-  void playtypelevels();
-  void control();
-  void knockout();
-  void decide(int outcome, const std::string& text);
-  void decidelevel(int firstenemy);
+  void startup();                                   // shell/game.cpp
+  void splash();                                    // shell/game.cpp
+  void mainmenu();                                  // shell/game.cpp
+  void playtype2vs();                               // shell/game.cpp
+  void playtypelevels();                            // shell/game.cpp
+  void control();                                   // shell/round.cpp
+  void knockout();                                  // shell/states.cpp
+  void decide(int outcome, const std::string& text);  // shell/states.cpp
+  void decidelevel(int firstenemy);                 // shell/states.cpp
   // screens/
-  void drawscoretable(int n);
-  void sortscores();
-  int64 energybonus();
+  void drawscoretable(int n);                       // screens/scores.cpp
+  void sortscores();                                // screens/scores.cpp
+  int64 energybonus();                              // screens/scores.cpp
   // combat/
   void startburst(float x, float y, float vx, float vy, int count, int plasma,
                   float spread, int strong, int radius);

@@ -30,6 +30,7 @@ namespace gl {
   X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)            \
   X(PFNGLUNIFORM1IPROC, Uniform1i)                              \
   X(PFNGLUNIFORM1FPROC, Uniform1f)                              \
+  X(PFNGLUNIFORM4FVPROC, Uniform4fv)                            \
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)          \
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)  \
   X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)

@@ -10,18 +10,20 @@ namespace platform {
 
 namespace {
 
-// Game coordinates, 1024 by 768 with y down, to clip space. FLAT marks
+// Game coordinates, 1024 by 768 with y down, to clip space (screen: scale
+// and offset, set for the drawable and its guard band). FLAT marks
 // what is the same over a whole quad or sprite; with EXT_gpu_shader4 it is
 // not interpolated, which saves the software rasteriser most of its set-up
 // of each dot.
 const char* quadvertexshader = R"(
+uniform vec4 screen;
 attribute vec2 position;
 attribute vec2 texcoord;
 attribute vec4 color;
 varying vec2 uv;
 FLAT varying vec4 tint;
 void main() {
-  gl_Position = vec4(position.x / 512.0 - 1.0, 1.0 - position.y / 384.0, 0.0, 1.0);
+  gl_Position = vec4(position * screen.xy + screen.zw, 0.0, 1.0);
   uv = texcoord;
   tint = color;
 }
@@ -44,16 +46,16 @@ void main() {
 // A point sprite covers size game pixels, scaled to drawable pixels; its
 // texture rectangle is spread over the sprite by gl_PointCoord.
 const char* pointvertexshader = R"(
+uniform vec4 screen;
 uniform float pixelscale;
-attribute vec2 position;
+attribute vec3 position;  // x, y and the side
 attribute vec4 rect;
 attribute vec4 color;
-attribute float size;
 FLAT varying vec4 uvrect;
 FLAT varying vec4 tint;
 void main() {
-  gl_Position = vec4(position.x / 512.0 - 1.0, 1.0 - position.y / 384.0, 0.0, 1.0);
-  gl_PointSize = size * pixelscale;
+  gl_Position = vec4(position.xy * screen.xy + screen.zw, 0.0, 1.0);
+  gl_PointSize = position.z * pixelscale;
   uvrect = rect;
   tint = color;
 }
@@ -72,7 +74,7 @@ void main() {
 )";
 
 const char* const quadattributes[] = {"position", "texcoord", "color"};
-const char* const pointattributes[] = {"position", "rect", "color", "size"};
+const char* const pointattributes[] = {"position", "rect", "color"};
 
 // Keys of backend data in pictures and fonts: the renderer's generation in
 // the top byte, so a picture placed by an earlier renderer (a test that
@@ -91,6 +93,11 @@ GLint minfilter(int sampling) {
 
 // Largest side of a point sprite, in game pixels: the dots of a burst.
 constexpr float largestdot = 64.0f;
+// GL drops a point sprite whose centre leaves the viewport, so the viewport
+// reaches this far past the screen on every side (the scissor keeps the
+// drawing on the screen): a sprite up to largestdot wide is drawn whole
+// wherever it shows, and one centred beyond the band cannot show at all.
+constexpr float guardband = largestdot / 2;
 
 }  // namespace
 
@@ -143,6 +150,7 @@ bool renderer::makeprogram(program& p, const char* vertex, const char* fragment,
   gl::Uniform1i(gl::GetUniformLocation(p.name, "picture"), 0);
   p.cut = gl::GetUniformLocation(p.name, "cut");
   p.pixelscale = gl::GetUniformLocation(p.name, "pixelscale");
+  p.screen = gl::GetUniformLocation(p.name, "screen");
   p.cutvalue = -1.0f;
   return true;
 }
@@ -152,7 +160,7 @@ bool renderer::create(std::string& error) {
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   flatvaryings = extensions && std::strstr(extensions, "GL_EXT_gpu_shader4") != nullptr;
   if (!makeprogram(quadprogram, quadvertexshader, quadfragmentshader, quadattributes, 3, error) ||
-      !makeprogram(pointprogram, pointvertexshader, pointfragmentshader, pointattributes, 4,
+      !makeprogram(pointprogram, pointvertexshader, pointfragmentshader, pointattributes, 3,
                    error)) {
     return false;
   }
@@ -186,6 +194,7 @@ bool renderer::create(std::string& error) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   boundkind = boundtexture = boundblend = -1;
   drawcalls = 0;
+  sized = false;
   GLenum fault = glGetError();
   if (fault != GL_NO_ERROR) {
     error = "OpenGL error " + std::to_string(fault) + " while setting up";
@@ -415,15 +424,30 @@ int renderer::whitetexture() {
 // ---- the picture in the drawable ----
 
 void renderer::resize(int width, int height) {
+  width = std::max(1, width);
+  height = std::max(1, height);
+  // window events that leave the size as it was cost no flush
+  if (sized && width == drawablewidth && height == drawableheight) return;
+  sized = true;
   flush();
-  drawablewidth = std::max(1, width);
-  drawableheight = std::max(1, height);
+  drawablewidth = width;
+  drawableheight = height;
   boxscale = std::min(drawablewidth / 1024.0f, drawableheight / 768.0f);
   boxwidth = std::max(1, static_cast<int>(std::lround(1024 * boxscale)));
   boxheight = std::max(1, static_cast<int>(std::lround(768 * boxscale)));
   boxx = (drawablewidth - boxwidth) / 2;
   boxy = (drawableheight - boxheight) / 2;
-  glViewport(boxx, boxy, boxwidth, boxheight);
+  // game x goes to boxx + x * sx in the drawable, game y (downwards) to
+  // boxy + (768 - y) * sy upwards; the viewport adds the guard band
+  float sx = boxwidth / 1024.0f, sy = boxheight / 768.0f;
+  int band = static_cast<int>(std::ceil(guardband * std::max(sx, sy)));
+  int vieww = boxwidth + 2 * band, viewh = boxheight + 2 * band;
+  glViewport(boxx - band, boxy - band, vieww, viewh);
+  screenmap[0] = 2.0f * sx / vieww;
+  screenmap[1] = -2.0f * sy / viewh;
+  screenmap[2] = 2.0f * band / vieww - 1.0f;
+  screenmap[3] = 2.0f * (boxheight + band) / viewh - 1.0f;
+  pixelscale = sx;
   applyscissor();
 }
 
@@ -432,8 +456,10 @@ void renderer::resize(int width, int height) {
 void renderer::applyscissor() {
   int left = std::clamp(viewx, 0, 1024), right = std::clamp(viewx + std::max(vieww, 0), 0, 1024);
   int top = std::clamp(viewy, 0, 768), bottom = std::clamp(viewy + std::max(viewh, 0), 0, 768);
-  auto mapx = [&](int x) { return boxx + static_cast<int>(std::lround(x * boxscale)); };
-  auto mapy = [&](int y) { return boxy + static_cast<int>(std::lround((768 - y) * boxscale)); };
+  auto mapx = [&](int x) { return boxx + static_cast<int>(std::lround(x * boxwidth / 1024.0)); };
+  auto mapy = [&](int y) {
+    return boxy + static_cast<int>(std::lround((768 - y) * boxheight / 768.0));
+  };
   glScissor(mapx(left), mapy(bottom), mapx(right) - mapx(left), mapy(top) - mapy(bottom));
 }
 
@@ -477,7 +503,7 @@ void renderer::colorof(const drawstate& state, std::uint8_t color[4]) {
   color[0] = static_cast<std::uint8_t>(std::clamp(state.r, 0, 255));
   color[1] = static_cast<std::uint8_t>(std::clamp(state.g, 0, 255));
   color[2] = static_cast<std::uint8_t>(std::clamp(state.b, 0, 255));
-  color[3] = static_cast<std::uint8_t>(std::lround(std::clamp(state.alpha, 0.0f, 1.0f) * 255));
+  color[3] = static_cast<std::uint8_t>(std::clamp(state.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
 // Extends the last command when kind, texture and blend match.
@@ -510,11 +536,9 @@ void renderer::pushquad(int tex, blendcode blend, const float corners[8], const 
   }
 }
 
-// A square small enough for a point sprite, its centre on the screen (a
-// sprite whose centre leaves the screen is dropped whole by GL).
-bool renderer::pointable(float cx, float cy, float size) const {
-  return usepoints && size > 0.0f && size <= largestdot && size * boxscale <= maxpoint &&
-         cx >= 0.0f && cx < 1024.0f && cy >= 0.0f && cy < 768.0f;
+// A square small enough for a point sprite.
+bool renderer::pointable(float size) const {
+  return usepoints && size > 0.0f && size <= largestdot && size * pixelscale <= maxpoint;
 }
 
 // An axis-aligned square at its centre. Among quads it stays a quad, so a
@@ -523,7 +547,12 @@ bool renderer::pointable(float cx, float cy, float size) const {
 // and the squares after them join those.
 void renderer::pushsquare(int tex, blendcode blend, float cx, float cy, float size,
                           const uvrect& uv, const std::uint8_t color[4]) {
-  if (!pointable(cx, cy, size)) {
+  // a dot centred beyond the guard band lies wholly off the screen
+  if (size <= largestdot && (cx < -guardband || cx >= 1024 + guardband || cy < -guardband ||
+                             cy >= 768 + guardband)) {
+    return;
+  }
+  if (!pointable(size)) {
     float h = size * 0.5f;
     float corners[8] = {cx - h, cy - h, cx + h, cy - h, cx - h, cy + h, cx + h, cy + h};
     pushquad(tex, blend, corners, uv, color);
@@ -533,7 +562,7 @@ void renderer::pushsquare(int tex, blendcode blend, float cx, float cy, float si
   if (last && last->kind == pointkind && last->texture == tex && last->blend == blend) {
     if (static_cast<int>(points.size()) == pointcapacity) flush();
     add(pointkind, tex, blend);
-    pointvertex p{cx, cy, uv.u0, uv.v0, uv.u1, uv.v1, {}, size};
+    pointvertex p{cx, cy, size, uv.u0, uv.v0, uv.u1, uv.v1, {}};
     std::memcpy(p.color, color, 4);
     points.push_back(p);
     return;
@@ -559,8 +588,8 @@ void renderer::squarestopoints() {
     const quadvertex& tl = tail[static_cast<std::size_t>(i) * 4];
     const quadvertex& br = tail[static_cast<std::size_t>(i) * 4 + 3];
     add(pointkind, last.texture, last.blend);
-    pointvertex p{(tl.x + br.x) * 0.5f, (tl.y + br.y) * 0.5f, tl.u, tl.v, br.u, br.v, {},
-                  br.x - tl.x};
+    pointvertex p{(tl.x + br.x) * 0.5f, (tl.y + br.y) * 0.5f, br.x - tl.x, tl.u, tl.v, br.u, br.v,
+                  {}};
     std::memcpy(p.color, tl.color, 4);
     points.push_back(p);
   }
@@ -572,6 +601,7 @@ void renderer::bindkind(kindcode kind) {
   boundkind = kind;
   if (kind == quadkind) {
     gl::UseProgram(quadprogram.name);
+    gl::Uniform4fv(quadprogram.screen, 1, screenmap);
     gl::BindBuffer(GL_ARRAY_BUFFER, quadbuffer);
     const GLsizei stride = sizeof(quadvertex);
     gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
@@ -583,24 +613,21 @@ void renderer::bindkind(kindcode kind) {
     gl::EnableVertexAttribArray(0);
     gl::EnableVertexAttribArray(1);
     gl::EnableVertexAttribArray(2);
-    gl::DisableVertexAttribArray(3);
   } else {
     gl::UseProgram(pointprogram.name);
-    gl::Uniform1f(pointprogram.pixelscale, boxscale);
+    gl::Uniform4fv(pointprogram.screen, 1, screenmap);
+    gl::Uniform1f(pointprogram.pixelscale, pixelscale);
     gl::BindBuffer(GL_ARRAY_BUFFER, pointbuffer);
     const GLsizei stride = sizeof(pointvertex);
-    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(offsetof(pointvertex, x)));
     gl::VertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(offsetof(pointvertex, u0)));
     gl::VertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                             reinterpret_cast<void*>(offsetof(pointvertex, color)));
-    gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void*>(offsetof(pointvertex, size)));
     gl::EnableVertexAttribArray(0);
     gl::EnableVertexAttribArray(1);
     gl::EnableVertexAttribArray(2);
-    gl::EnableVertexAttribArray(3);
   }
 }
 

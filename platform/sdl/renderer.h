@@ -61,10 +61,9 @@ class renderer {
     std::uint8_t color[4];
   };
   struct pointvertex {
-    float x, y;
+    float x, y, size;
     float u0, v0, u1, v1;
     std::uint8_t color[4];
-    float size;
   };
   struct command {
     kindcode kind;
@@ -91,7 +90,7 @@ class renderer {
   };
   struct program {
     GLuint name = 0;
-    GLint cut = -1, pixelscale = -1;
+    GLint cut = -1, pixelscale = -1, screen = -1;
     float cutvalue = -1.0f;
   };
 
@@ -122,7 +121,7 @@ class renderer {
   void pushsquare(int tex, blendcode blend, float cx, float cy, float size, const uvrect& uv,
                   const std::uint8_t color[4]);
   void squarestopoints();
-  bool pointable(float cx, float cy, float size) const;
+  bool pointable(float size) const;
   void solidquad(const drawstate& state, const float corners[8]);
   static blendcode blendof(int mode);
   static bool visible(const drawstate& state);
@@ -145,8 +144,11 @@ class renderer {
 
   // the letterboxed picture in the drawable
   int drawablewidth = 1024, drawableheight = 768;
+  bool sized = false;  // resize has set the viewport for this context
   int boxx = 0, boxy = 0, boxwidth = 1024, boxheight = 768;
   float boxscale = 1.0f;
+  float screenmap[4] = {1.0f / 512, -1.0f / 384, -1.0f, 1.0f};  // game to clip space
+  float pixelscale = 1.0f;  // drawable pixels of a game pixel
   // the game's viewport, in 1024 by 768 coordinates
   int viewx = 0, viewy = 0, vieww = 1024, viewh = 768;
 

@@ -1,5 +1,5 @@
 // The asset folder as a whole: every file the game loads is there, all of
-// them together stay under 8 MB, the font is DejaVu Sans Bold and
+// them together stay under 8 MB, the font is Roboto Condensed Bold and
 // rasterises through the platform, and the generator makes the same bytes
 // again.
 #include <gtest/gtest.h>
@@ -59,12 +59,12 @@ TEST(assetfolder, alltogetherunder8megabytes) {
   EXPECT_GT(total, 0u);
 }
 
-TEST(gamefont, dejavusansbold) {
+TEST(gamefont, robotocondensedbold) {
   FT_Library lib;
   ASSERT_EQ(FT_Init_FreeType(&lib), 0);
   FT_Face face;
   ASSERT_EQ(FT_New_Face(lib, gamepath("images/font.ttf").c_str(), 0, &face), 0);
-  EXPECT_STREQ(face->family_name, "DejaVu Sans");
+  EXPECT_STREQ(face->family_name, "Roboto Condensed");
   EXPECT_STREQ(face->style_name, "Bold");
   EXPECT_TRUE(FT_IS_SCALABLE(face));
   FT_Done_Face(face);

@@ -33,7 +33,7 @@ std::string misshapen(const game& g) {
 
 }  // namespace
 
-TEST(fighters_settle, ARoundOfTypeOneStandsInShapeAfterThreeHundredFrames) {
+TEST(fighterssettle, ARoundOfTypeOneStandsInShapeAfterThreeHundredFrames) {
   harness::gamefolder folder(harness::assets::none);
   platform::headlessbackend& screen = harness::fresh();
   auto g = std::make_unique<game>();
@@ -54,7 +54,7 @@ TEST(fighters_settle, ARoundOfTypeOneStandsInShapeAfterThreeHundredFrames) {
   EXPECT_EQ(problems, "");
 }
 
-TEST(fighters_settle, SixFightersOfLevelEightOfTwoCoopSettleUnderTheSimulation) {
+TEST(fighterssettle, SixFightersOfLevelEightOfTwoCoopSettleUnderTheSimulation) {
   platform::useheadless();
   game g;
   scene::round(g, "2coop", 8);

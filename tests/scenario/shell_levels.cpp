@@ -54,7 +54,7 @@ TEST(TypeOne, TwentyLevelsWonWithTheKeyPairEndInTheNameEntryAndTheScoreFile) {
   harness::skipsplash(b);
   b.tap(3, KEY_ENTER);  // PLAY
   b.tap(5, KEY_ENTER);  // 1 PLAYER
-  std::vector<std::string> levels;
+  std::vector<std::string> levels, results;
   std::vector<std::string> tally;
   int tallyframe = -1;
   bool typed = false;
@@ -71,6 +71,7 @@ TEST(TypeOne, TwentyLevelsWonWithTheKeyPairEndInTheNameEntryAndTheScoreFile) {
       if (G.ticks == 2) levels.push_back(G.scritta);
     }
     winatfight(G);
+    if (G.state == "tell result" && statetime(G) == 0) results.push_back(G.scritta);
     if (G.state == "level completed") {
       int t = statetime(G);
       // level 1: let the tally count to its end and read it
@@ -99,6 +100,7 @@ TEST(TypeOne, TwentyLevelsWonWithTheKeyPairEndInTheNameEntryAndTheScoreFile) {
   for (int level = 1; level <= 20; ++level) {
     EXPECT_EQ(levels[static_cast<std::size_t>(level - 1)], "   LEVEL " + std::to_string(level) + "   ");
   }
+  EXPECT_EQ(results, std::vector<std::string>(20, "  YOU WIN!  "));
   // no blow counted: each level won earns the full energy bonus
   const std::vector<std::string> counted = {"LEVEL 1 COMPLETED", "MAX COMBO: ", "0", "COMBO SCORE: ", "0",
                                             "ENERGY BONUS: ", "0", "TOTAL SCORE: ", "100000"};

@@ -103,8 +103,15 @@ float standingy(const game& g, const man& m) {
   return g.maxy - m.ballradius - 1.0f - legheight(m);
 }
 
-void simulate(game& g) {
+namespace {
+
+// The steps of a round frame that belong to the fighters, in their order.
+void frame(game& g, bool drawn) {
   for (int i = 1; i <= g.mancount; i++) g.men[i]->updateold();
+  if (drawn) {
+    g.makezoom();
+    g.dobackground3();
+  }
   g.control();
   for (int i = 1; i <= g.mancount; i++) {
     man& m = *g.men[i];
@@ -113,8 +120,15 @@ void simulate(game& g) {
     m.shiftandtensions(g.timefactor, g.flexibility);
     m.updatev(g.timefactor);
     m.bordercollision(g.timefactor, g.zoom);
+    if (drawn) m.drawplayer(static_cast<float>(g.ticks) / 120.0f, g.zoom);
   }
 }
+
+}  // namespace
+
+void simulate(game& g) { frame(g, false); }
+
+void drawnframe(game& g) { frame(g, true); }
 
 double worststretch(const man& m) {
   double worst = 0.0;

@@ -41,6 +41,11 @@ float standingy(const game& g, const man& m);
 // velocities and borders of every fighter in turn. No drawing, no contacts.
 void simulate(game& g);
 
+// The same frame drawn as a round draws it: the camera and the arena
+// background after the old positions, and every fighter drawn after its
+// borders. No bursts, no contacts, no announcements; not presented.
+void drawnframe(game& g);
+
 // The largest |length - rest length| / rest length over the fighter's joints.
 double worststretch(const man& m);
 // Every position and velocity of the fighter is a finite number.

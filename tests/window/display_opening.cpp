@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/mixer.h"
 #include "platform/platform.h"
 #include "window_support.h"
 
@@ -110,6 +111,24 @@ TEST(display, fullscreenletterboxesthepictureintothedesktop) {
   EXPECT_EQ(picture.at(512, 384)[1], 0);
   Flip(1);
   // the next window test opens a window again
+  windowtest::forgetdisplay();
+}
+
+// The dummy driver plays nothing: the game runs silent, and its channels
+// play out by the clock rather than through a device.
+TEST(display, withthedummyaudiodriverthemixerhasnodevice) {
+  windowtest::forgetdisplay();
+  const char* before = std::getenv("SDL_AUDIODRIVER");
+  std::string saved = before ? before : "";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  usebackend(makesdlbackend());
+  Graphics(1024, 768, 0, 60, 0);
+  EXPECT_FALSE(mixer::deviceattached());
+  if (before) {
+    setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  } else {
+    unsetenv("SDL_AUDIODRIVER");
+  }
   windowtest::forgetdisplay();
 }
 

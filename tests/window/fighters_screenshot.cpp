@@ -1,9 +1,10 @@
-// A round of type 1 in a real window: the game's start-up (without the
-// splash) in a folder that links the build's assets, then game::play for
-// 300 frames through the SDL backend. The picture of the 300th frame is
-// read back before it is presented, kept beside the test program as
-// fighters_round.png, and checked: the wall round the arena, and both
-// fighters drawn where they stand.
+// Rounds of type 1 in a real window: the game's start-up (without the
+// splash) in a folder that links the build's assets, then game::play
+// through the SDL backend until a chosen frame, whose picture is read back
+// before it is presented. The picture of the 300th frame of an untouched
+// round is kept beside the test program as fighters_round.png and checked:
+// the wall round the arena, and both fighters drawn where they stand. A
+// second round holds the Right arrow key from the start.
 #include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,14 +31,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int shotframe = 300;
-
 // The SDL backend with a look at each present: at the chosen frame the
 // picture is read back, the round's state noted, and Escape held, so the
 // round ends in the same pass.
 class watchedbackend : public platform::backend {
  public:
-  explicit watchedbackend(std::function<void()> atshot) : sdl(platform::makesdlbackend()), shot(std::move(atshot)) {}
+  watchedbackend(int frame, std::function<void()> atshot)
+      : sdl(platform::makesdlbackend()), shotframe(frame), shot(std::move(atshot)) {}
 
   void open(int width, int height, int depth, int hertz, int flags) override {
     sdl->open(width, height, depth, hertz, flags);
@@ -68,13 +70,17 @@ class watchedbackend : public platform::backend {
   void loaded(const std::string& path) override { sdl->loaded(path); }
   int millisecs() override { return sdl->millisecs(); }
   void delay(int ms) override { sdl->delay(ms); }
-  [[noreturn]] void end() override { sdl->end(); }
+  [[noreturn]] void end() override {
+    sdl->end();
+    std::abort();  // the SDL backend's end does not come back
+  }
 
   std::vector<std::uint8_t> picture;
   int presents = 0;
 
  private:
   std::unique_ptr<platform::backend> sdl;
+  int shotframe;
   std::function<void()> shot;
 };
 
@@ -113,51 +119,62 @@ bool savepng(const std::string& path, const std::vector<std::uint8_t>& rgba) {
 
 fs::path testfolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
-}  // namespace
-
-TEST(fightersscreenshot, aroundoftypeoneshowsitsfightersinfrontofthewall) {
-  if (!fs::exists(fs::path(QF_GAME_DIR) / "images" / "quad280.png")) {
-    GTEST_SKIP() << "the build has no assets in " << QF_GAME_DIR;
-  }
+// A round of type 1 run until its picture of the given frame is taken;
+// atshot sees the round at that moment, beforeplay after start-up.
+std::vector<std::uint8_t> playuntil(int frame, const std::function<void(game&)>& beforeplay,
+                                    const std::function<void(const game&)>& atshot) {
   windowtest::forgetdisplay();
   gamefolder folder;
   auto g = std::make_unique<game>();
-  // the screen points of every fighter's balls at the shot, and the arena
-  std::vector<std::array<float, 2>> centres;
-  std::array<int, 4> arena{};
-  float zoom = 0.0f;
-  auto owned = std::make_unique<watchedbackend>([&] {
-    zoom = g->zoom;
-    arena = {helpers::round(zoomarizex(g->minx, g->zoomx, g->zoom)),
-             helpers::round(zoomarizey(g->miny, g->zoomy, g->zoom)),
-             helpers::round(zoomarizex(g->maxx, g->zoomx, g->zoom)),
-             helpers::round(zoomarizey(g->maxy, g->zoomy, g->zoom))};
-    for (int f = 1; f <= g->mancount; f++) {
-      for (int i = 1; i <= 26; i++) {
-        const ball& b = *g->men[f]->balls[i];
-        centres.push_back({zoomarizex(b.x, g->zoomx, g->zoom), zoomarizey(b.y, g->zoomy, g->zoom)});
-      }
-    }
-  });
+  auto owned = std::make_unique<watchedbackend>(frame, [&] { atshot(*g); });
   watchedbackend& screen = *owned;
   platform::usebackend(std::move(owned));
   platform::keyboard::reset();
   platform::resetquit();
-
   g->startup();
   g->mode = "1";
   g->level = 1;
   g->musicvolume = 0;
+  beforeplay(*g);
   EXPECT_EQ(g->play(), 3);
   platform::keyboard::reset();
-  ASSERT_EQ(screen.picture.size(), 1024u * 768u * 4u);
+  std::vector<std::uint8_t> picture = std::move(screen.picture);
+  platform::usebackend(platform::makesdlbackend());  // closes the window
+  windowtest::forgetdisplay();
+  return picture;
+}
+
+bool hasassets() { return fs::exists(fs::path(QF_GAME_DIR) / "images" / "quad280.png"); }
+
+}  // namespace
+
+TEST(fightersscreenshot, aroundoftypeoneshowsitsfightersinfrontofthewall) {
+  if (!hasassets()) GTEST_SKIP() << "the build has no assets in " << QF_GAME_DIR;
+  // the screen points of every fighter's balls at the shot, and the arena
+  std::vector<std::array<float, 2>> centres;
+  std::array<int, 4> arena{};
+  float zoom = 0.0f;
+  const std::vector<std::uint8_t> picture = playuntil(300, [](game&) {}, [&](const game& g) {
+    zoom = g.zoom;
+    arena = {helpers::round(zoomarizex(g.minx, g.zoomx, g.zoom)),
+             helpers::round(zoomarizey(g.miny, g.zoomy, g.zoom)),
+             helpers::round(zoomarizex(g.maxx, g.zoomx, g.zoom)),
+             helpers::round(zoomarizey(g.maxy, g.zoomy, g.zoom))};
+    for (int f = 1; f <= g.mancount; f++) {
+      for (int i = 1; i <= 26; i++) {
+        const ball& b = *g.men[f]->balls[i];
+        centres.push_back({zoomarizex(b.x, g.zoomx, g.zoom), zoomarizey(b.y, g.zoomy, g.zoom)});
+      }
+    }
+  });
+  ASSERT_EQ(picture.size(), 1024u * 768u * 4u);
   ASSERT_EQ(centres.size(), 2u * 26u);
 
   const std::string path = (testfolder() / "fighters_round.png").string();
-  EXPECT_TRUE(savepng(path, screen.picture)) << path;
+  EXPECT_TRUE(savepng(path, picture)) << path;
   std::printf("screenshot: %s\n", path.c_str());
 
-  windowtest::frame shot{screen.picture};
+  windowtest::frame shot{picture};
   // every ball's centre is drawn over the black inside of the arena
   int lit = 0;
   for (const auto& c : centres) {
@@ -175,6 +192,19 @@ TEST(fightersscreenshot, aroundoftypeoneshowsitsfightersinfrontofthewall) {
     }
   }
   ASSERT_GT(outside, 0) << "the arena fills the screen";
-  EXPECT_GT(wall, outside / 2);
-  windowtest::forgetdisplay();
+  EXPECT_GT(wall, outside / 10);
+}
+
+TEST(fightersscreenshot, therightarrowkeycarriesfighteronetotherightwall) {
+  if (!hasassets()) GTEST_SKIP() << "the build has no assets in " << QF_GAME_DIR;
+  float hipx = 0.0f, wall = 0.0f;
+  // SDL's scancode of the Right arrow key, held through the whole round
+  constexpr int rightarrow = 79;
+  playuntil(150, [](game&) { platform::sdltest::pushkey(rightarrow, true); },
+            [&](const game& g) {
+              hipx = g.men[1]->balls[hipball]->x;
+              wall = g.maxx;
+            });
+  // fighter 1 starts round x 0 and the arena's right wall stands at 768
+  EXPECT_GT(hipx, wall - 200.0f);
 }

@@ -43,7 +43,7 @@ struct section {
   int bars;
 };
 
-enum harmonycode { pad, arp, stabs, power };
+enum harmonycode { arp, stabs, power };
 
 struct style {
   std::uint32_t seed;
@@ -57,8 +57,8 @@ struct style {
   const char* snare;
   const char* hat;
   const char* openhat;
-  const char* chorusKick;
-  const char* chorusHat;
+  const char* choruskick;
+  const char* chorushat;
   bool clapwithsnare;
   bool tomfills;
   // bass, 16 steps: R root, O octave, F fifth, A approach to the next root,
@@ -82,7 +82,7 @@ struct event {
 };
 
 // Places of notes in sixteenths (fractional for swing) turned into seconds.
-struct clock {
+struct beatclock {
   double step;  // seconds per sixteenth
   float swing;
   double at(int bar, double sixteenth) const {
@@ -376,7 +376,7 @@ int bassnote(const scale& key, int degree) {
 score compose(const style& st) {
   rng draw(st.seed);
   score sc;
-  clock ck{60.0 / st.bpm / 4.0, st.swing};
+  beatclock ck{60.0 / st.bpm / 4.0, st.swing};
   const double bar = ck.step * 16;
 
   // bars of the whole track with their section and chord
@@ -421,9 +421,10 @@ score compose(const style& st) {
     auto jitter = [&]() { return draw.range(-0.004, 0.004); };
 
     // ---- drums ----
-    const char* kickp = b.kind == chorus ? st.chorusKick : st.kick;
-    const char* hatp = b.kind == chorus ? st.chorusHat : st.hat;
-    if (b.index == 0 && barno > 0) sc.drums.push_back({t0, crash, b.kind == breakdown ? 0.6f : 0.9f});
+    const char* kickp = b.kind == chorus ? st.choruskick : st.kick;
+    const char* hatp = b.kind == chorus ? st.chorushat : st.hat;
+    if (b.index == 0 && barno > 0 && b.kind != outro)
+      sc.drums.push_back({t0, crash, b.kind == breakdown ? 0.6f : 0.9f});
     if (b.kind == outro) {
       if (b.index == 0) {
         sc.drums.push_back({t0, kick, 1.0f});
@@ -541,7 +542,7 @@ score compose(const style& st) {
           float v = c == 'x' ? 0.9f : 0.65f;
           std::vector<int> notes = voicing;
           if (st.harmony == power) {
-            int r = bassnote(st.key, b.chord) + 24;
+            int r = bassnote(st.key, b.chord) + 12;
             notes = {r, r + 7, r + 12};
           }
           for (int m : notes)
@@ -831,8 +832,8 @@ style drive() {
   st.snare = "....x.......x...";
   st.hat = "g.o.g.o.g.o.g.o.";
   st.openhat = "..x...x...x...x.";
-  st.chorusKick = "x...x...x...x..o";
-  st.chorusHat = "ogxgogxgogxgogxg";
+  st.choruskick = "x...x...x...x..o";
+  st.chorushat = "ogxgogxgogxgogxg";
   st.clapwithsnare = true;
   st.tomfills = false;
   st.bass = "R-R-O-R-R-R-O-A-";
@@ -878,8 +879,8 @@ style groove() {
   st.snare = "....x..g....x.g.";
   st.hat = "xgogxgogxgogxgog";
   st.openhat = "......x.......x.";
-  st.chorusKick = "x.....x.x.x...x.";
-  st.chorusHat = "xgoxxgogxgoxxgog";
+  st.choruskick = "x.....x.x.x...x.";
+  st.chorushat = "xgoxxgogxgoxxgog";
   st.clapwithsnare = true;
   st.tomfills = false;
   st.bass = "R-.RO..R-.F.O.A.";
@@ -926,8 +927,8 @@ style storm() {
   st.snare = "....x.......x...";
   st.hat = "x.o.x.o.x.o.x.o.";
   st.openhat = "..x...x...x...x.";
-  st.chorusKick = "x.xxx.x.x.xxx.x.";
-  st.chorusHat = "x.o.x.o.x.o.x.o.";
+  st.choruskick = "x.xxx.x.x.xxx.x.";
+  st.chorushat = "x.o.x.o.x.o.x.o.";
   st.clapwithsnare = false;
   st.tomfills = true;
   st.bass = "R-RRR-RRR-RRO-RA";
@@ -977,8 +978,8 @@ style anthem() {
   st.snare = "....x.......x...";
   st.hat = "x.o.x.o.x.o.x.o.";
   st.openhat = "..............x.";
-  st.chorusKick = "x.....x.x.x...x.";
-  st.chorusHat = "x.x.x.x.x.x.x.x.";
+  st.choruskick = "x.....x.x.x...x.";
+  st.chorushat = "x.x.x.x.x.x.x.x.";
   st.clapwithsnare = true;
   st.tomfills = true;
   st.bass = "R-R-F-R-R-R-F-A-";
