@@ -213,7 +213,7 @@ BENCHMARK(renderframe)
     ->Args({30000, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinTime(1.0);
 
 }  // namespace
 

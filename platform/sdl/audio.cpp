@@ -13,8 +13,9 @@ void audiodevice::open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   initialised = true;
   const char* driver = SDL_GetCurrentAudioDriver();
-  // the dummy driver plays nothing and the disk driver writes a file
-  if (!driver || std::string(driver) == "dummy" || std::string(driver) == "disk") {
+  // the dummy driver plays nothing; the disk driver writes what is mixed to
+  // the file SDL_DISKAUDIOFILE names, in real time, and is kept
+  if (!driver || std::string(driver) == "dummy") {
     close();
     return;
   }

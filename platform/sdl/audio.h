@@ -11,8 +11,8 @@ namespace platform {
 
 class audiodevice {
  public:
-  // Opens the default device; without one (or with the dummy or disk
-  // driver) the game stays silent and the mixer plays out by the clock.
+  // Opens the default device; without one (or with the dummy driver) the
+  // game stays silent and the mixer plays out by the clock.
   void open();
   void close();
   bool running() const { return device != 0; }

@@ -3,6 +3,7 @@
 #include "platform/sdl/renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -30,14 +31,19 @@ void main() {
 )";
 
 // The mask blend discards what falls below the cut of 0.5; the other
-// blends cut at 0 and so keep everything.
+// blends cut at 0 and so keep everything. SOLID leaves out the texture, for
+// commands made only of shapes on the white texel.
 const char* quadfragmentshader = R"(
 uniform sampler2D picture;
 uniform float cut;
 varying vec2 uv;
 FLAT varying vec4 tint;
 void main() {
+#ifdef SOLID
+  vec4 c = tint;
+#else
   vec4 c = texture2D(picture, uv) * tint;
+#endif
   if (c.a < cut) discard;
   gl_FragColor = c;
 }
@@ -67,7 +73,11 @@ uniform float cut;
 FLAT varying vec4 uvrect;
 FLAT varying vec4 tint;
 void main() {
+#ifdef SOLID
+  vec4 c = tint;
+#else
   vec4 c = texture2D(picture, mix(uvrect.xy, uvrect.zw, gl_PointCoord)) * tint;
+#endif
   if (c.a < cut) discard;
   gl_FragColor = c;
 }
@@ -104,14 +114,15 @@ constexpr float guardband = largestdot / 2;
 // ---- set-up ----
 
 bool renderer::makeprogram(program& p, const char* vertex, const char* fragment,
-                           const char* const* attributes, int count, std::string& error) {
+                           const char* const* attributes, int count, bool solid,
+                           std::string& error) {
   auto compile = [&](GLenum type, const char* source) -> GLuint {
     GLuint shader = gl::CreateShader(type);
     const char* header = flatvaryings
                              ? "#version 120\n#extension GL_EXT_gpu_shader4 : require\n#define FLAT flat\n"
                              : "#version 120\n#define FLAT\n";
-    const char* sources[2] = {header, source};
-    gl::ShaderSource(shader, 2, sources, nullptr);
+    const char* sources[3] = {header, solid ? "#define SOLID\n" : "", source};
+    gl::ShaderSource(shader, 3, sources, nullptr);
     gl::CompileShader(shader);
     GLint ok = 0;
     gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
@@ -155,13 +166,25 @@ bool renderer::makeprogram(program& p, const char* vertex, const char* fragment,
   return true;
 }
 
+bool renderer::makeprograms(std::string& error) {
+  for (int solid = 0; solid < 2; ++solid) {
+    if (!makeprogram(programs[quadkind][solid], quadvertexshader, quadfragmentshader,
+                     quadattributes, 3, solid, error) ||
+        !makeprogram(programs[pointkind][solid], pointvertexshader, pointfragmentshader,
+                     pointattributes, 3, solid, error)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool renderer::create(std::string& error) {
   generation = nextgeneration = nextgeneration % 255 + 1;
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   flatvaryings = extensions && std::strstr(extensions, "GL_EXT_gpu_shader4") != nullptr;
-  if (!makeprogram(quadprogram, quadvertexshader, quadfragmentshader, quadattributes, 3, error) ||
-      !makeprogram(pointprogram, pointvertexshader, pointfragmentshader, pointattributes, 3,
-                   error)) {
+  // a driver that names the extension but does not compile it gets the
+  // plain shaders
+  if (!makeprograms(error) && (!flatvaryings || (flatvaryings = false, !makeprograms(error)))) {
     return false;
   }
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxtexture);
@@ -192,7 +215,7 @@ bool renderer::create(std::string& error) {
   glEnable(GL_VERTEX_PROGRAM_POINT_SIZE);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  boundkind = boundtexture = boundblend = -1;
+  boundprogram = boundtexture = boundblend = -1;
   drawcalls = 0;
   sized = false;
   GLenum fault = glGetError();
@@ -211,10 +234,12 @@ void renderer::destroy() {
   if (pointbuffer) gl::DeleteBuffers(1, &pointbuffer);
   if (indexbuffer) gl::DeleteBuffers(1, &indexbuffer);
   quadbuffer = pointbuffer = indexbuffer = 0;
-  if (quadprogram.name) gl::DeleteProgram(quadprogram.name);
-  if (pointprogram.name) gl::DeleteProgram(pointprogram.name);
-  quadprogram = program{};
-  pointprogram = program{};
+  for (auto& bykind : programs) {
+    for (program& p : bykind) {
+      if (p.name) gl::DeleteProgram(p.name);
+      p = program{};
+    }
+  }
   quads.clear();
   points.clear();
   commands.clear();
@@ -282,14 +307,14 @@ bool renderer::placeincell(const atlas::pixels& picture, int sampling, int& tex,
   tex = -1;
   for (int i = 0; i < static_cast<int>(textures.size()); ++i) {
     texture& t = textures[i];
-    if (t.packer && t.sampling == sampling && t.width == pagesize &&
-        t.packer->place(cell.width, cell.height, x, y)) {
+    if (t.picturepage && t.sampling == sampling && t.packer->place(cell.width, cell.height, x, y)) {
       tex = i;
       break;
     }
   }
   if (tex < 0) {
-    tex = newpage(sampling, pagesize, std::min(pagesize, maxtexture));
+    tex = newpage(sampling, pageside(), pageside());
+    textures[tex].picturepage = true;
     if (!textures[tex].packer->place(cell.width, cell.height, x, y)) return false;
   }
   uploadcell(tex, cell, x, y);
@@ -385,7 +410,7 @@ renderer::fontglyphs& renderer::glyphsof(font& f) {
   std::stable_sort(pieces.begin(), pieces.end(),
                    [](const piece& a, const piece& b) { return a.cell.height > b.cell.height; });
   // a trial packing finds the page's height
-  int width = std::min(std::max(pagesize, widest), maxtexture);
+  int width = std::min(std::max(pageside(), widest), maxtexture);
   atlas::shelfpacker trial(width, maxtexture);
   int x = 0, y = 0;
   trial.place(atlas::cellside(1), atlas::cellside(1), x, y);
@@ -418,7 +443,9 @@ int renderer::whitetexture() {
   for (int i = 0; i < static_cast<int>(textures.size()); ++i) {
     if (textures[i].haswhite) return i;
   }
-  return newpage(6, pagesize, std::min(pagesize, maxtexture));
+  int tex = newpage(6, pageside(), pageside());
+  textures[tex].picturepage = true;
+  return tex;
 }
 
 // ---- the picture in the drawable ----
@@ -432,7 +459,7 @@ void renderer::resize(int width, int height) {
   flush();
   drawablewidth = width;
   drawableheight = height;
-  boxscale = std::min(drawablewidth / 1024.0f, drawableheight / 768.0f);
+  float boxscale = std::min(drawablewidth / 1024.0f, drawableheight / 768.0f);
   boxwidth = std::max(1, static_cast<int>(std::lround(1024 * boxscale)));
   boxheight = std::max(1, static_cast<int>(std::lround(768 * boxscale)));
   boxx = (drawablewidth - boxwidth) / 2;
@@ -441,12 +468,12 @@ void renderer::resize(int width, int height) {
   // boxy + (768 - y) * sy upwards; the viewport adds the guard band
   float sx = boxwidth / 1024.0f, sy = boxheight / 768.0f;
   int band = static_cast<int>(std::ceil(guardband * std::max(sx, sy)));
-  int vieww = boxwidth + 2 * band, viewh = boxheight + 2 * band;
-  glViewport(boxx - band, boxy - band, vieww, viewh);
-  screenmap[0] = 2.0f * sx / vieww;
-  screenmap[1] = -2.0f * sy / viewh;
-  screenmap[2] = 2.0f * band / vieww - 1.0f;
-  screenmap[3] = 2.0f * (boxheight + band) / viewh - 1.0f;
+  int glwidth = boxwidth + 2 * band, glheight = boxheight + 2 * band;
+  glViewport(boxx - band, boxy - band, glwidth, glheight);
+  screenmap[0] = 2.0f * sx / glwidth;
+  screenmap[1] = -2.0f * sy / glheight;
+  screenmap[2] = 2.0f * band / glwidth - 1.0f;
+  screenmap[3] = 2.0f * (boxheight + band) / glheight - 1.0f;
   pixelscale = sx;
   applyscissor();
 }
@@ -506,18 +533,20 @@ void renderer::colorof(const drawstate& state, std::uint8_t color[4]) {
   color[3] = static_cast<std::uint8_t>(std::clamp(state.alpha, 0.0f, 1.0f) * 255.0f + 0.5f);
 }
 
-// Extends the last command when kind, texture and blend match.
-void renderer::add(kindcode kind, int tex, blendcode blend) {
+// Extends the last command when kind, texture and blend match; it stays
+// solid while everything in it is.
+void renderer::add(kindcode kind, int tex, blendcode blend, bool solid) {
   if (!commands.empty()) {
     command& last = commands.back();
     if (last.kind == kind && last.texture == tex && last.blend == blend) {
       ++last.count;
+      last.solid = last.solid && solid;
       return;
     }
   }
   if (static_cast<int>(commands.size()) == commandcapacity) flush();
   int first = kind == quadkind ? static_cast<int>(quads.size() / 4) : static_cast<int>(points.size());
-  commands.push_back({kind, tex, blend, first, 1});
+  commands.push_back({kind, tex, blend, first, 1, solid});
   squarerun = 0;
 }
 
@@ -525,7 +554,8 @@ void renderer::add(kindcode kind, int tex, blendcode blend) {
 void renderer::pushquad(int tex, blendcode blend, const float corners[8], const uvrect& uv,
                         const std::uint8_t color[4], bool square) {
   if (static_cast<int>(quads.size()) == quadcapacity * 4) flush();
-  add(quadkind, tex, blend);
+  // the white texel is a texture rectangle of no size
+  add(quadkind, tex, blend, uv.u0 == uv.u1 && uv.v0 == uv.v1);
   if (!square) squarerun = 0;
   const float u[4] = {uv.u0, uv.u1, uv.u0, uv.u1};
   const float v[4] = {uv.v0, uv.v0, uv.v1, uv.v1};
@@ -561,7 +591,7 @@ void renderer::pushsquare(int tex, blendcode blend, float cx, float cy, float si
   const command* last = commands.empty() ? nullptr : &commands.back();
   if (last && last->kind == pointkind && last->texture == tex && last->blend == blend) {
     if (static_cast<int>(points.size()) == pointcapacity) flush();
-    add(pointkind, tex, blend);
+    add(pointkind, tex, blend, uv.u0 == uv.u1 && uv.v0 == uv.v1);
     pointvertex p{cx, cy, size, uv.u0, uv.v0, uv.u1, uv.v1, {}};
     std::memcpy(p.color, color, 4);
     points.push_back(p);
@@ -580,14 +610,15 @@ void renderer::squarestopoints() {
   if (static_cast<int>(points.size()) + n > pointcapacity) return;
   command last = commands.back();
   std::size_t from = quads.size() - static_cast<std::size_t>(n) * 4;
-  std::vector<quadvertex> tail(quads.begin() + static_cast<std::ptrdiff_t>(from), quads.end());
+  std::array<quadvertex, pointrun * 4> tail;
+  std::copy(quads.begin() + static_cast<std::ptrdiff_t>(from), quads.end(), tail.begin());
   quads.resize(from);
   commands.back().count -= n;
   if (commands.back().count == 0) commands.pop_back();
   for (int i = 0; i < n; ++i) {
     const quadvertex& tl = tail[static_cast<std::size_t>(i) * 4];
     const quadvertex& br = tail[static_cast<std::size_t>(i) * 4 + 3];
-    add(pointkind, last.texture, last.blend);
+    add(pointkind, last.texture, last.blend, tl.u == br.u && tl.v == br.v);
     pointvertex p{(tl.x + br.x) * 0.5f, (tl.y + br.y) * 0.5f, br.x - tl.x, tl.u, tl.v, br.u, br.v,
                   {}};
     std::memcpy(p.color, tl.color, 4);
@@ -596,12 +627,17 @@ void renderer::squarestopoints() {
   squarerun = 0;
 }
 
-void renderer::bindkind(kindcode kind) {
-  if (boundkind == kind) return;
-  boundkind = kind;
+void renderer::bindkind(kindcode kind, bool solid) {
+  int index = kind * 2 + (solid ? 1 : 0);
+  if (boundprogram == index) return;
+  bool samebuffer = boundprogram >= 0 && boundprogram / 2 == kind;
+  boundprogram = index;
+  program& p = programs[kind][solid ? 1 : 0];
+  gl::UseProgram(p.name);
+  gl::Uniform4fv(p.screen, 1, screenmap);
+  if (kind == pointkind) gl::Uniform1f(p.pixelscale, pixelscale);
+  if (samebuffer) return;
   if (kind == quadkind) {
-    gl::UseProgram(quadprogram.name);
-    gl::Uniform4fv(quadprogram.screen, 1, screenmap);
     gl::BindBuffer(GL_ARRAY_BUFFER, quadbuffer);
     const GLsizei stride = sizeof(quadvertex);
     gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
@@ -614,9 +650,6 @@ void renderer::bindkind(kindcode kind) {
     gl::EnableVertexAttribArray(1);
     gl::EnableVertexAttribArray(2);
   } else {
-    gl::UseProgram(pointprogram.name);
-    gl::Uniform4fv(pointprogram.screen, 1, screenmap);
-    gl::Uniform1f(pointprogram.pixelscale, pixelscale);
     gl::BindBuffer(GL_ARRAY_BUFFER, pointbuffer);
     const GLsizei stride = sizeof(pointvertex);
     gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -634,7 +667,7 @@ void renderer::bindkind(kindcode kind) {
 // Mask: an alpha test at 0.5 with blending off. Alpha: source over.
 // Additive: the source times its alpha added to what is there.
 void renderer::bindblend(blendcode blend) {
-  program& p = boundkind == quadkind ? quadprogram : pointprogram;
+  program& p = programs[boundprogram / 2][boundprogram % 2];
   float cut = blend == maskblend ? 0.5f : 0.0f;
   if (p.cutvalue != cut) {
     gl::Uniform1f(p.cut, cut);
@@ -665,11 +698,11 @@ void renderer::flush() {
                    points.data(), GL_STREAM_DRAW);
   }
   // the attribute pointers are taken again for the refilled buffers
-  boundkind = -1;
+  boundprogram = -1;
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexbuffer);
   for (const command& c : commands) {
     if (c.texture == nonetexture) continue;
-    bindkind(c.kind);
+    bindkind(c.kind, c.solid);
     bindblend(c.blend);
     if (boundtexture != c.texture) {
       glBindTexture(GL_TEXTURE_2D, textures[c.texture].name);

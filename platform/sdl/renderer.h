@@ -1,12 +1,14 @@
 // The batched 2D renderer over OpenGL 2.1 with GLSL 1.20 shaders. Quads go
 // into one streamed vertex buffer drawn with a quad index buffer made once;
 // long runs of small unrotated squares (the dots of sparks and blood) go
-// into a second one drawn as point sprites, which the software rasteriser
-// draws several times faster. A new draw call opens only when the kind, the
-// texture or the blend changes, and the batch is sent on a viewport change,
-// a clear and at the end of a frame.
+// into a second one drawn as point sprites, one vertex each, which the
+// software rasteriser sets up at a fraction of the cost of two triangles.
+// A new draw call opens only when the kind, the texture or the blend
+// changes, and the batch is sent on a viewport change, a clear and at the
+// end of a frame.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,8 +22,8 @@ namespace platform {
 
 class renderer {
  public:
-  // Makes the shaders, buffers and first atlas page in the current context;
-  // false with the reason when the context cannot run them.
+  // Makes the shaders and buffers in the current context; false with the
+  // reason when the context cannot run them.
   bool create(std::string& error);
   // Frees every GL object; the context must still be current.
   void destroy();
@@ -70,6 +72,7 @@ class renderer {
     int texture;
     blendcode blend;
     int first, count;
+    bool solid;  // only lines, rectangles and plain dots: no texture needed
   };
   struct uvrect {
     float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
@@ -82,6 +85,7 @@ class renderer {
     bool haswhite = false;
     float whiteu = 0, whitev = 0;  // a white texel
     std::unique_ptr<atlas::shelfpacker> packer;  // atlas pages only
+    bool picturepage = false;  // a page of pictures (not of a font's glyphs)
   };
   struct fontglyphs {
     int texture = -1;
@@ -102,9 +106,11 @@ class renderer {
   static constexpr int pointrun = 16;
   static constexpr int pagesize = 2048;
   static constexpr int largestatlasside = 512;
+  int pageside() const { return std::min(pagesize, maxtexture); }
 
+  bool makeprograms(std::string& error);
   bool makeprogram(program& p, const char* vertex, const char* fragment,
-                   const char* const* attributes, int count, std::string& error);
+                   const char* const* attributes, int count, bool solid, std::string& error);
   int newtexture(int width, int height, int sampling, int levels);
   int newpage(int sampling, int width, int height);
   bool placeincell(const atlas::pixels& picture, int sampling, int& tex, uvrect& uv);
@@ -115,7 +121,7 @@ class renderer {
   int whitetexture();
   void setviewport(const drawstate& state);
   void applyscissor();
-  void add(kindcode kind, int tex, blendcode blend);
+  void add(kindcode kind, int tex, blendcode blend, bool solid);
   void pushquad(int tex, blendcode blend, const float corners[8], const uvrect& uv,
                 const std::uint8_t color[4], bool square = false);
   void pushsquare(int tex, blendcode blend, float cx, float cy, float size, const uvrect& uv,
@@ -126,14 +132,15 @@ class renderer {
   static blendcode blendof(int mode);
   static bool visible(const drawstate& state);
   static void colorof(const drawstate& state, std::uint8_t color[4]);
-  void bindkind(kindcode kind);
+  void bindkind(kindcode kind, bool solid);
   void bindblend(blendcode blend);
 
   unsigned generation = 0;
   bool flatvaryings = false;  // EXT_gpu_shader4: flat varyings in GLSL 1.20
   std::vector<texture> textures;
   std::vector<fontglyphs> fonts;
-  program quadprogram, pointprogram;
+  // by kind, then plain (0) or solid (1)
+  program programs[2][2];
   GLuint quadbuffer = 0, pointbuffer = 0, indexbuffer = 0;
   std::vector<quadvertex> quads;
   std::vector<pointvertex> points;
@@ -146,14 +153,13 @@ class renderer {
   int drawablewidth = 1024, drawableheight = 768;
   bool sized = false;  // resize has set the viewport for this context
   int boxx = 0, boxy = 0, boxwidth = 1024, boxheight = 768;
-  float boxscale = 1.0f;
   float screenmap[4] = {1.0f / 512, -1.0f / 384, -1.0f, 1.0f};  // game to clip space
   float pixelscale = 1.0f;  // drawable pixels of a game pixel
   // the game's viewport, in 1024 by 768 coordinates
   int viewx = 0, viewy = 0, vieww = 1024, viewh = 768;
 
   // GL state as last set
-  int boundkind = -1, boundtexture = -1, boundblend = -1;
+  int boundprogram = -1, boundtexture = -1, boundblend = -1;
   int drawcalls = 0;
 };
 

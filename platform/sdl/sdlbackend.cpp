@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 #include <time.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -41,6 +44,15 @@ sdlbackend* live = nullptr;
 class sdlbackend : public backend {
  public:
   sdlbackend() {
+#if defined(__GLIBC__)
+    // A software rasteriser allocates megabytes of bins for every frame and
+    // frees them at its end; glibc would hand that memory back to the
+    // kernel each time, and the next frame would fault it all in again
+    // (a quarter of the drawing thread's time in a frame of 30,000 dots).
+    // Freed memory stays in the heap instead.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
     SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_EVENTS);
     start = SDL_GetTicks64();
     live = this;
@@ -131,6 +143,10 @@ void sdlbackend::closedisplay() {
   if (window) {
     SDL_DestroyWindow(window);
     window = nullptr;
+    // what the window said as it went (hidden, focus lost) is not for the
+    // next one, which may get the same id
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
   }
   if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   interval = -1;
@@ -218,9 +234,9 @@ void sdlbackend::pace() {
 }
 
 // Flip(1) waits for the display when it can. A display that accepts the
-// swap interval but returns swaps at once (a virtual X server) is found
-// out by presents that keep coming faster than half a frame apart, and is
-// paced by the clock from then on, as Flip(-1).
+// swap interval but returns swaps at once (some remote and virtual ones)
+// is found out by presents that keep coming faster than half a frame
+// apart, and is paced by the clock from then on, as Flip(-1).
 void sdlbackend::swap(int sync) {
   bool wantvsync = sync == 1 && !unpaced && fastswaps < 30;
   int wanted = wantvsync ? 1 : 0;
@@ -260,9 +276,11 @@ void sdlbackend::handle(const SDL_Event& event) {
       requestquit();
       break;
     case SDL_WINDOWEVENT:
+      // events left over from a window closed before this one mean nothing
+      if (!window || event.window.windowID != SDL_GetWindowID(window)) break;
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) requestquit();
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard::releaseall();
-      if (window) followdrawable();
+      followdrawable();
       break;
     case SDL_KEYDOWN:
       // auto-repeat is no new press; the keys that type their own codes

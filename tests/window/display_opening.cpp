@@ -109,6 +109,22 @@ TEST(display, fullscreenletterboxesthepictureintothedesktop) {
   EXPECT_EQ(picture.at(0, 0), (windowtest::rgba{255, 255, 255, 255}));
   EXPECT_EQ(picture.at(511, 383), (windowtest::rgba{255, 255, 255, 255}));
   EXPECT_EQ(picture.at(512, 384)[1], 0);
+
+  // dots scale with the picture too: a row of 8 by 8 squares (point
+  // sprites once there are enough of them) covers 10 by 10 drawable pixels each
+  Cls();
+  SetViewport(0, 0, 1024, 768);
+  SetColor(0, 255, 0);
+  for (int i = 0; i < 40; ++i) DrawRect(16.0f * i, 400, 8, 8);
+  drawable = sdltest::readdrawable(width, height);
+  for (int i : {0, 20, 39}) {
+    int left = 20 * i, top = 32 + 500;
+    EXPECT_EQ(at(left, top), (windowtest::rgba{0, 255, 0, 0})) << i;
+    EXPECT_EQ(at(left + 9, top + 9), (windowtest::rgba{0, 255, 0, 0})) << i;
+    EXPECT_EQ(at(left + 10, top + 5), (windowtest::rgba{0, 0, 0, 0})) << i;
+    EXPECT_EQ(at(left + 5, top + 10), (windowtest::rgba{0, 0, 0, 0})) << i;
+    EXPECT_EQ(at(left + 5, top - 1), (windowtest::rgba{0, 0, 0, 0})) << i;
+  }
   Flip(1);
   // the next window test opens a window again
   windowtest::forgetdisplay();

@@ -4,7 +4,7 @@
 // before it is presented. The picture of the 300th frame of an untouched
 // round is kept beside the test program as fighters_round.png and checked:
 // the wall round the arena, and both fighters drawn where they stand. A
-// second round holds the Right arrow key from the start.
+// second round holds the Left arrow key from the start.
 #include <png.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -154,8 +154,14 @@ TEST(fightersscreenshot, aroundoftypeoneshowsitsfightersinfrontofthewall) {
   std::vector<std::array<float, 2>> centres;
   std::array<int, 4> arena{};
   float zoom = 0.0f;
+  std::string where;
   const std::vector<std::uint8_t> picture = playuntil(300, [](game&) {}, [&](const game& g) {
     zoom = g.zoom;
+    for (int f = 1; f <= g.mancount; f++) {
+      const ball& hip = *g.men[f]->balls[hipball];
+      where += " fighter " + std::to_string(f) + " hip (" + std::to_string(hip.x) + ", " +
+               std::to_string(hip.y) + ")";
+    }
     arena = {helpers::round(zoomarizex(g.minx, g.zoomx, g.zoom)),
              helpers::round(zoomarizey(g.miny, g.zoomy, g.zoom)),
              helpers::round(zoomarizex(g.maxx, g.zoomx, g.zoom)),
@@ -172,7 +178,7 @@ TEST(fightersscreenshot, aroundoftypeoneshowsitsfightersinfrontofthewall) {
 
   const std::string path = (testfolder() / "fighters_round.png").string();
   EXPECT_TRUE(savepng(path, picture)) << path;
-  std::printf("screenshot: %s\n", path.c_str());
+  std::printf("screenshot: %s, zoom %g,%s\n", path.c_str(), zoom, where.c_str());
 
   windowtest::frame shot{picture};
   // every ball's centre is drawn over the black inside of the arena
@@ -195,16 +201,17 @@ TEST(fightersscreenshot, aroundoftypeoneshowsitsfightersinfrontofthewall) {
   EXPECT_GT(wall, outside / 10);
 }
 
-TEST(fightersscreenshot, therightarrowkeycarriesfighteronetotherightwall) {
+TEST(fightersscreenshot, theleftarrowkeycarriesfighteronetotheleftwall) {
   if (!hasassets()) GTEST_SKIP() << "the build has no assets in " << QF_GAME_DIR;
   float hipx = 0.0f, wall = 0.0f;
-  // SDL's scancode of the Right arrow key, held through the whole round
-  constexpr int rightarrow = 79;
-  playuntil(150, [](game&) { platform::sdltest::pushkey(rightarrow, true); },
+  // SDL's scancode of the Left arrow key, held through the whole round; the
+  // computer fighter starts to fighter 1's right, so the way left is clear
+  constexpr int leftarrow = 80;
+  playuntil(150, [](game&) { platform::sdltest::pushkey(leftarrow, true); },
             [&](const game& g) {
               hipx = g.men[1]->balls[hipball]->x;
-              wall = g.maxx;
+              wall = g.minx;
             });
-  // fighter 1 starts round x 0 and the arena's right wall stands at 768
-  EXPECT_GT(hipx, wall - 200.0f);
+  // fighter 1 starts round x 0 and the arena's left wall stands at -768
+  EXPECT_LT(hipx, wall + 200.0f);
 }

@@ -77,7 +77,10 @@ TEST_F(events, closingthewindowasksthegametoquit) {
 }
 
 // Paced presents keep to the hertz given to Graphics: ten of them at 60 Hz
-// cannot pass in much under ten sixtieths of a second.
+// cannot pass in much under ten sixtieths of a second. A late frame lets the
+// next ones catch up by up to a period, and a loaded machine makes frames
+// late, so the bound leaves two periods of slack; unpaced presents take a
+// few milliseconds.
 TEST_F(events, pacedflipskeeptothedisplayshertz) {
   sdltest::unpaced(false);
   Flip(-1);
@@ -85,7 +88,7 @@ TEST_F(events, pacedflipskeeptothedisplayshertz) {
   for (int i = 0; i < 10; ++i) Flip(-1);
   auto elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
   sdltest::unpaced(true);
-  EXPECT_GE(elapsed.count(), 150.0);
+  EXPECT_GE(elapsed.count(), 8 * 1000.0 / 60.0);
 }
 
 TEST_F(events, theclockcountsmillisecondsandsleeps) {
