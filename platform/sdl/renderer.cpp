@@ -335,7 +335,7 @@ void renderer::placeimage(image& pic) {
   uvrect uv{0, 0, 1, 1};
   bool wellformed = pic.width > 0 && pic.height > 0 &&
                     pic.rgba.size() == static_cast<std::size_t>(pic.width) * pic.height * 4;
-  if (wellformed && pic.width <= largestatlasside && pic.height <= largestatlasside) {
+  if (wellformed && pic.width < largestatlasside && pic.height < largestatlasside) {
     atlas::pixels p{pic.width, pic.height, pic.rgba};
     int tex = -1;
     if (placeincell(p, sampling, tex, uv)) index = tex;

@@ -105,6 +105,7 @@ class renderer {
   // squares in a row after which they go on as point sprites
   static constexpr int pointrun = 16;
   static constexpr int pagesize = 2048;
+  // pictures this wide or high (the walls) get a texture of their own
   static constexpr int largestatlasside = 512;
   int pageside() const { return std::min(pagesize, maxtexture); }
 
