@@ -136,6 +136,9 @@ void resetdrawing();
 // would; -1 lets writes through again.
 namespace files {
 void failwritesafter(long bytes);
+// Fuzzing: a save skips its syncs to disk, so thousands of saves a second
+// fit; the new file still replaces the old one by a rename.
+void skipsync(bool on);
 }  // namespace files
 
 // Makes the folder that holds the program the current folder.

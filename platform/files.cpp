@@ -26,6 +26,8 @@ constexpr std::size_t flushsize = 64 * 1024;  // written lines held before a wri
 // Bytes left before writes fail (tests); -1 when writes never fail on purpose.
 long writebudget = -1;
 unsigned tempcounter = 0;
+// Whether a save syncs its file and folder to disk (fuzzing turns it off).
+bool syncing = true;
 
 // Writes all of data; false when a write fails.
 bool writeall(int fd, const char* data, std::size_t length) {
@@ -56,6 +58,7 @@ std::string folderof(const std::string& path) {
 // Makes a rename in the folder durable; a folder that cannot be synced
 // (some file systems) still has the rename.
 void syncfolder(const std::string& folder) {
+  if (!syncing) return;
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -86,7 +89,7 @@ struct filestream {
   // Ends a write: the new file replaces the old one only when every write,
   // the sync and the close succeeded; otherwise the temporary file goes.
   void finish() {
-    bool ok = flush() && ::fsync(fd) == 0;
+    bool ok = flush() && (!syncing || ::fsync(fd) == 0);
     if (::close(fd) != 0) ok = false;
     fd = -1;
     if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) {
@@ -108,6 +111,7 @@ struct filestream {
 
 namespace files {
 void failwritesafter(long bytes) { writebudget = bytes < 0 ? -1 : bytes; }
+void skipsync(bool on) { syncing = !on; }
 }  // namespace files
 
 stream ReadFile(const std::string& path) {

@@ -40,6 +40,12 @@ struct bitmap {
 // A bitmap wider or taller than maxside is refused.
 bool copycoverage(const FT_Bitmap& source, int maxside, bitmap& out) {
   if (source.width > static_cast<unsigned>(maxside) || source.rows > static_cast<unsigned>(maxside)) return false;
+  // a bitmap of no width or no rows is empty, 0 by 0 as a blank's is, so it
+  // has no place in the atlas and no coverage to copy
+  if (source.width == 0 || source.rows == 0) {
+    out = bitmap{};
+    return true;
+  }
   out.width = static_cast<int>(source.width);
   out.height = static_cast<int>(source.rows);
   out.coverage.assign(static_cast<std::size_t>(out.width) * out.height, 0);

@@ -44,6 +44,11 @@ std::vector<std::uint8_t> withchecksums(const std::uint8_t* data, std::size_t si
 
 }  // namespace
 
+// libvorbisfile 1.3.7 leaks its list of stream serial numbers (8 bytes) when
+// ov_open_callbacks refuses a stream whose first headers it had read; the
+// leak is inside the library, once per refused file, so it is not reported.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisfile.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   check(data, size);
   std::vector<std::uint8_t> fixed = withchecksums(data, size);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "options/prefs.h"
+#include "platform/backend.h"
 #include "shell/game.h"
 
 namespace {
@@ -42,6 +43,8 @@ class inscratch {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // every input saves the file; a sync to disk each time would cap the rate
+  platform::files::skipsync(true);
   inscratch scratch;
   {
     std::ofstream out("prefs.qfp", std::ios::binary | std::ios::trunc);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/backend.h"
 #include "screens/highscore.h"
 #include "shell/game.h"
 
@@ -52,6 +53,8 @@ bool sametable(const game& a, const game& b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // every input saves the file; a sync to disk each time would cap the rate
+  platform::files::skipsync(true);
   inscratch scratch;
   {
     std::ofstream out("scores.txt", std::ios::binary | std::ios::trunc);

@@ -1,0 +1,102 @@
+// Closing the window as a player does (the window manager's close request)
+// in a menu, in a round and in a pause: the program ends within a second
+// with status 0 and writes nothing; the files start-up wrote stay as they
+// were, byte for byte and in their times. About 8 s each.
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "play_harness.h"
+#include "play_screens.h"
+
+namespace {
+
+using namespace playtest;
+
+// Every file of the program's folder, its bytes and its time.
+struct filestate {
+  std::string bytes;
+  fs::file_time_type time;
+  bool operator==(const filestate& o) const { return bytes == o.bytes && time == o.time; }
+};
+
+std::map<std::string, filestate> files(const session& s) {
+  std::map<std::string, filestate> found;
+  for (const auto& entry : fs::directory_iterator(s.folder())) {
+    if (!entry.is_regular_file()) continue;
+    std::string name = entry.path().filename().string();
+    found[name] = {s.readfile(name), entry.last_write_time()};
+  }
+  return found;
+}
+
+// The picture standing still: two screenshots a few frames apart alike.
+bool stillpicture(session& s) {
+  shot before = s.screenshot();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  shot after = s.screenshot();
+  return !before.empty() && !after.empty() && before.changed(after, wholescreen) == 0;
+}
+
+struct place {
+  const char* name;
+  void (*reach)(session& s);
+};
+
+void inoptions(session& s) {
+  ASSERT_TRUE(choose(s, 2));
+  ASSERT_TRUE(s.waitfor("the options menu", [](const shot& x) { return looks::optionselected(x, 1); }));
+  // a value changed in the menu is saved only when the menu is left
+  s.press("Right");
+}
+
+void inround(session& s) {
+  ASSERT_TRUE(choose(s, 1));
+  ASSERT_TRUE(choosetype(s, 1));
+  ASSERT_TRUE(s.waitfor("the round", looks::round));
+}
+
+void inpause(session& s) {
+  inround(s);
+  if (::testing::Test::HasFatalFailure()) return;
+  s.press("p");
+  auto began = steady::now();
+  bool still = false;
+  while (!still && msince(began) < 10000) still = stillpicture(s);
+  ASSERT_TRUE(still) << "the round did not stand still after P";
+}
+
+class playclosing : public ::testing::TestWithParam<place> {};
+
+TEST_P(playclosing, thecloserequestendstheprogramatonceandwritesnothing) {
+  QF_NEED_PLAY();
+  session s(std::string("closing-") + GetParam().name);
+  ASSERT_TRUE(tostartscreen(s));
+  // start-up wrote both files; the time stamps are kept apart from what a
+  // late write would give
+  std::map<std::string, filestate> before = files(s);
+  ASSERT_EQ(before.count("prefs.qfp"), 1u);
+  ASSERT_EQ(before.count("scores.txt"), 1u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  GetParam().reach(s);
+  if (HasFatalFailure()) return;
+  s.keep("closed");
+
+  s.closewindow();
+  auto began = steady::now();
+  std::optional<int> status = s.waitexit(1000);
+  int took = msince(began);
+  ASSERT_TRUE(status.has_value()) << "the program still runs 1 s after the close request";
+  EXPECT_EQ(*status, 0) << s.output();
+  EXPECT_LE(took, 1000);
+  EXPECT_TRUE(files(s) == before) << "the program's folder changed after the close request";
+}
+
+INSTANTIATE_TEST_SUITE_P(menuroundpause, playclosing,
+                         ::testing::Values(place{"optionsmenu", inoptions}, place{"round", inround},
+                                           place{"pause", inpause}),
+                         [](const ::testing::TestParamInfo<place>& info) { return std::string(info.param.name); });
+
+}  // namespace
