@@ -5,6 +5,7 @@
 #include <chrono>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -44,6 +45,9 @@ struct place {
   const char* name;
   void (*reach)(session& s);
 };
+
+// The name of the place in test names and messages.
+void PrintTo(const place& p, std::ostream* out) { *out << p.name; }
 
 void inoptions(session& s) {
   ASSERT_TRUE(choose(s, 2));

@@ -206,6 +206,7 @@ session::session(std::string sessionname) : name(std::move(sessionname)) {
 }
 
 session::~session() {
+  for (const std::string& key : std::set<std::string>(held)) keyup({key.c_str()});
   if (pid > 0 && !status) {
     ::kill(pid, SIGKILL);
     int ignored = 0;
@@ -425,8 +426,15 @@ void session::xdotool(const char* action, std::initializer_list<const char*> key
   EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << "xdotool " << action << " failed";
 }
 
-void session::keydown(std::initializer_list<const char*> keys) { xdotool("keydown", keys); }
-void session::keyup(std::initializer_list<const char*> keys) { xdotool("keyup", keys); }
+void session::keydown(std::initializer_list<const char*> keys) {
+  held.insert(keys.begin(), keys.end());
+  xdotool("keydown", keys);
+}
+
+void session::keyup(std::initializer_list<const char*> keys) {
+  for (const char* key : keys) held.erase(key);
+  xdotool("keyup", keys);
+}
 
 void session::press(const char* key, int holdms) {
   keydown({key});

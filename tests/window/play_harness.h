@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -131,6 +132,8 @@ class session {
   fs::path root;  // the temporary folder: game/ and the program's output
   fs::path game;
   std::vector<std::pair<std::string, std::string>> extraenv;
+  // keys down in the X server, let go when the session ends however it ends
+  std::set<std::string> held;
   int pid = -1;
   std::optional<int> status;
   void* display = nullptr;  // Display*
