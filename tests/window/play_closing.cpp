@@ -1,7 +1,7 @@
 // Closing the window as a player does (the window manager's close request)
 // in a menu, in a round and in a pause: the program ends within a second
 // with status 0 and writes nothing; the files start-up wrote stay as they
-// were, byte for byte and in their times. About 8 s each.
+// were, byte for byte and in their times. About 5 s each.
 #include <chrono>
 #include <map>
 #include <optional>
@@ -51,7 +51,8 @@ void PrintTo(const place& p, std::ostream* out) { *out << p.name; }
 
 void inoptions(session& s) {
   ASSERT_TRUE(choose(s, 2));
-  ASSERT_TRUE(s.waitfor("the options menu", [](const shot& x) { return looks::optionselected(x, 1); }));
+  ASSERT_TRUE(
+      s.waitfor("the options menu", [](const shot& x) { return looks::optionselected(x, 1); }));
   // a value changed in the menu is saved only when the menu is left
   s.press("Right");
 }
@@ -78,8 +79,8 @@ TEST_P(playclosing, thecloserequestendstheprogramatonceandwritesnothing) {
   QF_NEED_PLAY();
   session s(std::string("closing-") + GetParam().name);
   ASSERT_TRUE(tostartscreen(s));
-  // start-up wrote both files; the time stamps are kept apart from what a
-  // late write would give
+  // start-up wrote both files; a write from now on would show in their
+  // times, even on a coarse clock
   std::map<std::string, filestate> before = files(s);
   ASSERT_EQ(before.count("prefs.qfp"), 1u);
   ASSERT_EQ(before.count("scores.txt"), 1u);
@@ -101,6 +102,8 @@ TEST_P(playclosing, thecloserequestendstheprogramatonceandwritesnothing) {
 INSTANTIATE_TEST_SUITE_P(menuroundpause, playclosing,
                          ::testing::Values(place{"optionsmenu", inoptions}, place{"round", inround},
                                            place{"pause", inpause}),
-                         [](const ::testing::TestParamInfo<place>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<place>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

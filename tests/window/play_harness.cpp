@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -180,7 +180,8 @@ std::string missing() {
   if (!d) return std::string("cannot open the X display ") + name;
   XCloseDisplay(d);
   if (!onpath("xdotool")) return "xdotool is not installed";
-  if (::access(program().c_str(), X_OK) != 0) return "the program is not built: " + program().string();
+  if (::access(program().c_str(), X_OK) != 0)
+    return "the program is not built: " + program().string();
   return "";
 }
 
@@ -189,7 +190,8 @@ fs::path screenshotfolder() { return fs::path(QF_GAME_DIR).parent_path() / "scre
 // ---- one run of the program ----
 
 session::session(std::string sessionname) : name(std::move(sessionname)) {
-  std::string pattern = (fs::temp_directory_path() / ("quillfray-play-" + name + "-XXXXXX")).string();
+  std::string pattern =
+      (fs::temp_directory_path() / ("quillfray-play-" + name + "-XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     ADD_FAILURE() << "cannot make a temporary folder";
     return;
@@ -353,7 +355,8 @@ shot session::screenshot() {
   for (int y = 0; y < shot::height; ++y) {
     std::uint8_t* out = &s.rgb[static_cast<std::size_t>(y) * shot::width * 3];
     if (plain) {
-      const auto* row = reinterpret_cast<const std::uint8_t*>(image->data + y * image->bytes_per_line);
+      const auto* row =
+          reinterpret_cast<const std::uint8_t*>(image->data + y * image->bytes_per_line);
       for (int x = 0; x < shot::width; ++x) {
         out[x * 3 + 0] = row[x * 4 + 2];
         out[x * 3 + 1] = row[x * 4 + 1];
@@ -397,8 +400,8 @@ bool session::waitfor(const char* what, const std::function<bool(const shot&)>& 
     sleepms(25);
   }
   keep(std::string("timeout-") + what);
-  ADD_FAILURE() << "timed out after " << ms << " ms waiting for " << what << " (last picture kept in "
-                << screenshotfolder().string() << ")";
+  ADD_FAILURE() << "timed out after " << ms << " ms waiting for " << what
+                << " (last picture kept in " << screenshotfolder().string() << ")";
   return false;
 }
 

@@ -142,10 +142,10 @@ class session {
 };
 
 // Skips the test when the play-tests cannot run here.
-#define QF_NEED_PLAY()                                   \
-  do {                                                   \
-    std::string why = ::playtest::missing();             \
-    if (!why.empty()) GTEST_SKIP() << why;               \
+#define QF_NEED_PLAY()                       \
+  do {                                       \
+    std::string why = ::playtest::missing(); \
+    if (!why.empty()) GTEST_SKIP() << why;   \
   } while (false)
 
 }  // namespace playtest

@@ -1,7 +1,7 @@
 // A first start played through the menus as a player does: the splash
 // screen, the start screen, the options menu (two values changed, the menu
 // left, the preferences file read back), the CONTROLS screen, the score
-// table, and QUIT, which ends the program with status 0. About 12 s.
+// table, and QUIT, which ends the program with status 0. About 10 s.
 #include <chrono>
 #include <initializer_list>
 #include <optional>
@@ -58,21 +58,25 @@ TEST(playmenus, afirststartshowseverymenuandkeepstheoptionschanged) {
   // OPTIONS: GRAVITY 1 -> 2, AI LEVEL 1 -> 3; nothing is written until the
   // menu is left
   ASSERT_TRUE(choose(s, 2));
-  ASSERT_TRUE(s.waitfor("GRAVITY selected", [](const shot& x) { return looks::optionselected(x, 1); }));
+  ASSERT_TRUE(
+      s.waitfor("GRAVITY selected", [](const shot& x) { return looks::optionselected(x, 1); }));
   s.keep("options");
   s.press("Right");
   for (int i = 0; i < 4; ++i) s.press("Down");
-  ASSERT_TRUE(s.waitfor("AI LEVEL selected", [](const shot& x) { return looks::optionselected(x, 5); }));
+  ASSERT_TRUE(
+      s.waitfor("AI LEVEL selected", [](const shot& x) { return looks::optionselected(x, 5); }));
   s.press("Right");
   s.press("Right");
   s.press("Up");
-  ASSERT_TRUE(s.waitfor("BLOWPOWER selected", [](const shot& x) { return looks::optionselected(x, 4); }));
+  ASSERT_TRUE(
+      s.waitfor("BLOWPOWER selected", [](const shot& x) { return looks::optionselected(x, 4); }));
   EXPECT_EQ(s.readfile("prefs.qfp"), defaultprefs);
   s.press("Escape");
   ASSERT_TRUE(s.waitfor("the start screen after OPTIONS", looks::startscreen));
-  EXPECT_EQ(waitforfile(s, "prefs.qfp",
-                        lines({"1", "0", "4", "5", "1", "5", "1", "3", "0", "6", "6", "2", "3", "10"})),
-            lines({"1", "0", "4", "5", "1", "5", "1", "3", "0", "6", "6", "2", "3", "10"}));
+  EXPECT_EQ(
+      waitforfile(s, "prefs.qfp",
+                  lines({"1", "0", "4", "5", "1", "5", "1", "3", "0", "6", "6", "2", "3", "10"})),
+      lines({"1", "0", "4", "5", "1", "5", "1", "3", "0", "6", "6", "2", "3", "10"}));
 
   // CONTROLS, left with Escape
   ASSERT_TRUE(choose(s, 3));

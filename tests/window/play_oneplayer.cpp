@@ -1,4 +1,4 @@
-// SLOW (about a minute): a whole game of type 1 played in the window. The
+// SLOW (about 45 s): a whole game of type 1 played in the window. The
 // hidden key pair 7+3 wins level 1, the arrow keys steer fighter 1 to the
 // four walls while the result and the tally show, 7+3 wins levels 2 to 7,
 // level 8 is lost, and the name typed on the game-over screen heads the
@@ -50,16 +50,19 @@ TEST(playoneplayer, slow_agameoftypeoneplayedtoitsnameinthescoretable) {
   session s("oneplayer");
   // players speed 4, flexibility 5, blow power 10, slow motion 0 (no hit
   // stops), gravity 0, AI level 10
-  s.writefile("prefs.qfp", "1\r\n0\r\n4\r\n5\r\n1\r\n10\r\n1\r\n0\r\n0\r\n6\r\n6\r\n0\r\n10\r\n10\r\n");
+  s.writefile("prefs.qfp",
+              "1\r\n0\r\n4\r\n5\r\n1\r\n10\r\n1\r\n0\r\n0\r\n6\r\n6\r\n0\r\n10\r\n10\r\n");
   ASSERT_TRUE(tostartscreen(s));
   ASSERT_TRUE(choose(s, 1));
   ASSERT_TRUE(s.waitfor("the game-type screen", looks::gametype));
   s.keep("gametype");
   ASSERT_TRUE(choosetype(s, 1));
-  ASSERT_TRUE(s.waitfor("the level announcement", looks::announcement)) << looks::describe(s.last());
+  ASSERT_TRUE(s.waitfor("the level announcement", looks::announcement))
+      << looks::describe(s.last());
   s.keep("announcement");
 
-  ASSERT_TRUE(s.waitfor("fighter 1 faded in", [](const shot& x) { return looks::player1(x).pixels > 400; }));
+  ASSERT_TRUE(s.waitfor("fighter 1 faded in",
+                        [](const shot& x) { return looks::player1(x).pixels > 400; }));
   s.keep("fighters");
 
   // level 1 won with 7+3: "  YOU WIN!  ", then the tally, left with Enter
@@ -79,10 +82,12 @@ TEST(playoneplayer, slow_agameoftypeoneplayedtoitsnameinthescoretable) {
   ASSERT_TRUE(steerto(s, {"Down"}, {edge::bottom}, {edge::top}, "fighter 1 on the floor"));
   ASSERT_TRUE(s.waitfor("the level tally", looks::tally)) << looks::describe(s.last());
   ASSERT_TRUE(s.waitfor("the tally's four rows", [](const shot& x) {
-    return looks::tally(x) && looks::sametext(x, {0, 30, shot::width, 215}, {100, 540, 600, 620}) > 3000;
+    return looks::tally(x) &&
+           looks::sametext(x, {0, 30, shot::width, 215}, {100, 540, 600, 620}) > 3000;
   }));
   s.keep("tally");
-  ASSERT_TRUE(s.holduntil({"Return"}, "the tally to go", [](const shot& x) { return !looks::tally(x); }));
+  ASSERT_TRUE(
+      s.holduntil({"Return"}, "the tally to go", [](const shot& x) { return !looks::tally(x); }));
   for (int level = 2; level <= 7; ++level) ASSERT_TRUE(winlevel(s)) << "level " << level;
 
   // level 8 lost, or a later one should a level be won after all
@@ -90,13 +95,15 @@ TEST(playoneplayer, slow_agameoftypeoneplayedtoitsnameinthescoretable) {
   for (int level = 8; level <= 10 && !lost; ++level) {
     ASSERT_TRUE(s.waitfor("the level announcement", looks::announcement)) << "level " << level;
     s.keydown({"2", "9"});
-    ASSERT_TRUE(s.waitfor("the round decided", [](const shot& x) {
-      return looks::gameover(x) || looks::tally(x);
-    }, 120000)) << "level " << level;
+    ASSERT_TRUE(s.waitfor(
+        "the round decided", [](const shot& x) { return looks::gameover(x) || looks::tally(x); },
+        120000))
+        << "level " << level;
     s.keyup({"2", "9"});
     lost = looks::gameover(s.last());
     if (!lost) {
-      ASSERT_TRUE(s.holduntil({"Return"}, "the tally to go", [](const shot& x) { return !looks::tally(x); }));
+      ASSERT_TRUE(s.holduntil({"Return"}, "the tally to go",
+                              [](const shot& x) { return !looks::tally(x); }));
     }
   }
   ASSERT_TRUE(lost) << "levels 8 to 10 were all won";
@@ -104,7 +111,8 @@ TEST(playoneplayer, slow_agameoftypeoneplayedtoitsnameinthescoretable) {
   // the prompt shows 120 frames in (the total is above every score of the
   // table); the name typed shows in capitals
   ASSERT_TRUE(s.waitfor("the name prompt", [](const shot& x) {
-    return looks::gameover(x) && looks::sametext(x, {0, 30, shot::width, 215}, {0, 455, shot::width, 515}) > 1000;
+    return looks::gameover(x) &&
+           looks::sametext(x, {0, 30, shot::width, 215}, {0, 455, shot::width, 515}) > 1000;
   }));
   EXPECT_FALSE(looks::nameshown(s.last()));
   s.keep("gameover");
@@ -115,7 +123,8 @@ TEST(playoneplayer, slow_agameoftypeoneplayedtoitsnameinthescoretable) {
   // Enter: the score goes into the table and its file is written
   ASSERT_TRUE(s.holduntil({"Return"}, "the score table", looks::roundscores));
   auto began = steady::now();
-  while (s.readfile("scores.txt").rfind("PLAYTEST\r\n", 0) != 0 && msince(began) < 5000) sleepms(20);
+  while (s.readfile("scores.txt").rfind("PLAYTEST\r\n", 0) != 0 && msince(began) < 5000)
+    sleepms(20);
   std::vector<std::string> file = splitlines(s.readfile("scores.txt"));
   ASSERT_EQ(file.size(), 40u);
   EXPECT_EQ(file[0], "PLAYTEST");
@@ -125,7 +134,8 @@ TEST(playoneplayer, slow_agameoftypeoneplayedtoitsnameinthescoretable) {
     EXPECT_EQ(file[i + 1], "0");
   }
   // entry 1 "1 : PLAYTEST" runs further right than entry 2 "2 : NOBODY"
-  ASSERT_TRUE(s.waitfor("the table's twenty entries", [](const shot& x) { return looks::roundscoresto(x, 20); }));
+  ASSERT_TRUE(s.waitfor("the table's twenty entries",
+                        [](const shot& x) { return looks::roundscoresto(x, 20); }));
   s.keep("highscores");
   color heading = s.last().text({0, 30, shot::width, 128}).value;
   EXPECT_GT(nameright(s.last(), 1, heading), nameright(s.last(), 2, heading) + 15);

@@ -99,7 +99,8 @@ bool titled(const shot& s) { return headline(s, {0, 20, shot::width, 170}, 46, 8
 
 bool splash(const shot& s) {
   return s.litcount({409, 196, 614, 471}) > 20000 && s.litcount({380, 495, 644, 550}) > 300 &&
-         s.litcount({0, 0, shot::width, 190}) < 10 && s.litcount({0, 560, shot::width, shot::height}) < 10;
+         s.litcount({0, 0, shot::width, 190}) < 10 &&
+         s.litcount({0, 560, shot::width, shot::height}) < 10;
 }
 
 // Four of the five items grey, whichever is selected.
@@ -141,13 +142,16 @@ bool gametypeselected(const shot& s, int item) {
 bool optionsmenu(const shot& s) {
   if (!titled(s) || s.litcount({0, 700, shot::width, shot::height}) >= 10) return false;
   int grey = 0;
-  for (int row = 1; row <= 12; ++row) grey += s.greycount(itemband(170 + 40 * row, 0.1875)) > 200 ? 1 : 0;
+  for (int row = 1; row <= 12; ++row) {
+    grey += s.greycount(itemband(170 + 40 * row, 0.1875)) > 200 ? 1 : 0;
+  }
   return grey >= 11;
 }
 
 // Two of the three items grey.
 bool gametype(const shot& s) {
-  if (s.litcount({0, 0, shot::width, 240}) >= 10 || s.litcount({0, 520, shot::width, shot::height}) >= 10) {
+  if (s.litcount({0, 0, shot::width, 240}) >= 10 ||
+      s.litcount({0, 520, shot::width, shot::height}) >= 10) {
     return false;
   }
   int grey = 0;
@@ -157,13 +161,14 @@ bool gametype(const shot& s) {
 
 bool help(const shot& s) {
   return titled(s) && s.litcount({60, 185, 200, 225}) > 200 &&
-         s.litcount({0, 700, shot::width, 730}) > 1000 && s.litcount({0, 735, shot::width, shot::height}) < 10 &&
-         s.greycount(wholescreen) < 50;
+         s.litcount({0, 700, shot::width, 730}) > 1000 &&
+         s.litcount({0, 735, shot::width, shot::height}) < 10 && s.greycount(wholescreen) < 50;
 }
 
 bool scores(const shot& s) {
-  return headline(s, {0, 20, shot::width, 128}, 43, 8000) && s.litcount({265, 130, 430, 165}) > 200 &&
-         s.litcount({735, 130, 760, 165}) > 30 && s.litcount({0, 125, 260, shot::height}) < 10;
+  return headline(s, {0, 20, shot::width, 128}, 43, 8000) &&
+         s.litcount({265, 130, 430, 165}) > 200 && s.litcount({735, 130, 760, 165}) > 30 &&
+         s.litcount({0, 125, 260, shot::height}) < 10;
 }
 
 bool round(const shot& s) {
@@ -207,7 +212,8 @@ int sametext(const shot& s, box heading, box where) {
 
 bool roundscoresto(const shot& s, int entry) {
   int top = 100 + 30 * entry;
-  return roundscores(s) && sametext(s, {0, 30, shot::width, 128}, {265, top + 4, 760, top + 30}) > 150;
+  return roundscores(s) &&
+         sametext(s, {0, 30, shot::width, 128}, {265, top + 4, 760, top + 30}) > 150;
 }
 
 spot player1(const shot& s) { return eroded(s, player1colour); }
@@ -218,17 +224,18 @@ std::string describe(const shot& s) {
   auto flat = [&](const char* what, box b) {
     shot::flat t = s.text(b);
     out << what << " " << t.pixels << "px (" << t.value[0] << "," << t.value[1] << "," << t.value[2]
-        << ") at " << t.where.left << "," << t.where.top << "-" << t.where.right << "," << t.where.bottom
-        << "; ";
+        << ") at " << t.where.left << "," << t.where.top << "-" << t.where.right << ","
+        << t.where.bottom << "; ";
   };
   flat("top", {0, 20, shot::width, 170});
   flat("heading", {0, 30, shot::width, 215});
   flat("middle", {100, 300, 924, 470});
   flat("name", {0, 560, shot::width, 670});
   spot p = player1(s);
-  out << "player 1 " << p.pixels << "px at " << static_cast<int>(p.x) << "," << static_cast<int>(p.y)
-      << "; grey " << s.greycount(wholescreen) << "; lit " << s.litcount(wholescreen) << "; edges lit "
-      << litshare(s, edge::left) << " " << litshare(s, edge::right) << " " << litshare(s, edge::top) << " "
+  out << "player 1 " << p.pixels << "px at " << static_cast<int>(p.x) << ","
+      << static_cast<int>(p.y) << "; grey " << s.greycount(wholescreen) << "; lit "
+      << s.litcount(wholescreen) << "; edges lit " << litshare(s, edge::left) << " "
+      << litshare(s, edge::right) << " " << litshare(s, edge::top) << " "
       << litshare(s, edge::bottom);
   return out.str();
 }
@@ -243,7 +250,8 @@ bool tostartscreen(session& s) {
 
 bool choose(session& s, int item) {
   for (int i = 1; i < item; ++i) s.press("Down");
-  if (!s.waitfor("the start screen's item", [item](const shot& x) { return looks::startselected(x, item); })) {
+  if (!s.waitfor("the start screen's item",
+                 [item](const shot& x) { return looks::startselected(x, item); })) {
     return false;
   }
   s.press("Return");
@@ -253,7 +261,8 @@ bool choose(session& s, int item) {
 bool choosetype(session& s, int item) {
   if (!s.waitfor("the game-type screen", looks::gametype)) return false;
   for (int i = 1; i < item; ++i) s.press("Down");
-  if (!s.waitfor("the game type", [item](const shot& x) { return looks::gametypeselected(x, item); })) {
+  if (!s.waitfor("the game type",
+                 [item](const shot& x) { return looks::gametypeselected(x, item); })) {
     return false;
   }
   s.press("Return");
@@ -271,8 +280,9 @@ bool winlevel(session& s) {
          s.holduntil({"Return"}, "the tally to go", [](const shot& x) { return !looks::tally(x); });
 }
 
-bool steerto(session& s, std::initializer_list<const char*> keys, std::initializer_list<looks::edge> walls,
-             std::initializer_list<looks::edge> open, const char* what) {
+bool steerto(session& s, std::initializer_list<const char*> keys,
+             std::initializer_list<looks::edge> walls, std::initializer_list<looks::edge> open,
+             const char* what) {
   std::vector<looks::edge> wall(walls), inside(open);
   return s.holduntil(keys, what, [wall, inside](const shot& x) {
     for (looks::edge e : wall) {

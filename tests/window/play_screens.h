@@ -94,7 +94,8 @@ bool choosetype(session& s, int item);
 bool winlevel(session& s);
 // In a round: keys held until the screen shows the wall along the edges
 // `walls` and the arena's inside along the edges `open`.
-bool steerto(session& s, std::initializer_list<const char*> keys, std::initializer_list<looks::edge> walls,
-             std::initializer_list<looks::edge> open, const char* what);
+bool steerto(session& s, std::initializer_list<const char*> keys,
+             std::initializer_list<looks::edge> walls, std::initializer_list<looks::edge> open,
+             const char* what);
 
 }  // namespace playtest

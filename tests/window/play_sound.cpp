@@ -1,6 +1,6 @@
 // What the program plays, through SDL's disk audio driver, which writes the
 // mixed samples (16-bit stereo at 44100 Hz, as the game asks) to a file in
-// real time. The menus are silent and a round plays music (about 8 s); in
+// real time. The menus are silent and a round plays music (about 6 s); in
 // a bout of 2vs with the music off, fighters kept apart are silent and
 // fighters pushed at each other play the blow or the block sound, found
 // sample for sample in the file (about 10 s).
@@ -48,7 +48,9 @@ std::vector<std::int16_t> samples(const fs::path& file, std::size_t from, std::s
 
 int peak(const std::vector<std::int16_t>& v, std::size_t from, std::size_t to) {
   int most = 0;
-  for (std::size_t i = from; i < std::min(to, v.size()); ++i) most = std::max(most, std::abs(int{v[i]}));
+  for (std::size_t i = from; i < std::min(to, v.size()); ++i) {
+    most = std::max(most, std::abs(int{v[i]}));
+  }
   return most;
 }
 
@@ -84,15 +86,18 @@ std::vector<std::vector<std::int16_t>> signatures(const std::vector<std::int16_t
   for (std::size_t from : {onset, loudest >= 32 ? loudest - 32 : 0}) {
     from &= ~std::size_t{1};  // a whole stereo frame
     if (from + 64 <= sound.size()) {
-      found.emplace_back(sound.begin() + static_cast<long>(from), sound.begin() + static_cast<long>(from + 64));
+      found.emplace_back(sound.begin() + static_cast<long>(from),
+                         sound.begin() + static_cast<long>(from + 64));
     }
   }
   return found;
 }
 
-bool contains(const std::vector<std::int16_t>& heard, const std::vector<std::vector<std::int16_t>>& parts) {
+bool contains(const std::vector<std::int16_t>& heard,
+              const std::vector<std::vector<std::int16_t>>& parts) {
   for (const auto& part : parts) {
-    if (std::search(heard.begin(), heard.end(), part.begin(), part.end()) != heard.end()) return true;
+    if (std::search(heard.begin(), heard.end(), part.begin(), part.end()) != heard.end())
+      return true;
   }
   return false;
 }
@@ -133,7 +138,9 @@ TEST_F(playsound, themenusaresilentandaroundplaysmusic) {
   std::vector<std::int16_t> music = samples(audio, round, round + 2 * bytespersecond);
   const std::size_t tenth = 44100 * 2 / 10;
   int quiet = 0;
-  for (std::size_t at = 0; at + tenth <= music.size(); at += tenth) quiet += peak(music, at, at + tenth) < 200;
+  for (std::size_t at = 0; at + tenth <= music.size(); at += tenth) {
+    quiet += peak(music, at, at + tenth) < 200;
+  }
   EXPECT_GT(peak(music, 0, music.size()), 1000);
   EXPECT_LE(quiet, 2) << "tenths of a second without music, of 20";
   s->closewindow();
@@ -143,7 +150,8 @@ TEST_F(playsound, themenusaresilentandaroundplaysmusic) {
 TEST_F(playsound, fighterspushedateachotherplayacontactssound) {
   // music volume 0, sounds volume 10, slow motion 0, and plasma effects 0,
   // so that every contact without a blow plays the block sound
-  s->writefile("prefs.qfp", "1\r\n0\r\n4\r\n5\r\n1\r\n5\r\n0\r\n0\r\n0\r\n10\r\n0\r\n1\r\n1\r\n10\r\n");
+  s->writefile("prefs.qfp",
+               "1\r\n0\r\n4\r\n5\r\n1\r\n5\r\n0\r\n0\r\n0\r\n10\r\n0\r\n1\r\n1\r\n10\r\n");
   ASSERT_TRUE(tostartscreen(*s));
   ASSERT_TRUE(choose(*s, 1));
   ASSERT_TRUE(choosetype(*s, 2));
