@@ -44,6 +44,7 @@
 #include "platform/backend.h"
 #include "platform/sdl/sdlbackend.h"
 #include "shell/game.h"
+#include "support/relaybackend.h"
 
 extern char** environ;
 
@@ -71,51 +72,31 @@ double millis(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
 // The SDL backend with every step of start-up reported as "name time" lines
 // on a pipe: the display opening, every asset loaded, the first frame, and
 // the first frame of the start screen (the first to draw the title alone).
-class timedbackend : public platform::backend {
+class timedbackend : public relaybackend {
  public:
-  timedbackend(std::unique_ptr<platform::backend> inner, int fd) : inner(std::move(inner)), fd(fd) {}
+  timedbackend(std::unique_ptr<platform::backend> to, int fd) : relaybackend(std::move(to)), fd(fd) {}
 
   void open(int width, int height, int depth, int hertz, int flags) override {
     report("display-begin");
-    inner->open(width, height, depth, hertz, flags);
+    relaybackend::open(width, height, depth, hertz, flags);
     report("display-end");
   }
-  void title(const std::string& text) override { inner->title(text); }
-  void hidemouse() override { inner->hidemouse(); }
   void present(int sync) override {
-    inner->present(sync);
+    relaybackend::present(sync);
     if (++presents == 1) report("firstframe");
     if (titledrawn && !startscreen) {
       startscreen = true;
       report("startscreen");
     }
   }
-  void pump() override { inner->pump(); }
-  void clear() override { inner->clear(); }
-  void drawimage(const platform::drawstate& state, platform::image& pic, float x, float y) override {
-    inner->drawimage(state, pic, x, y);
-  }
-  void drawline(const platform::drawstate& state, float x1, float y1, float x2, float y2) override {
-    inner->drawline(state, x1, y1, x2, y2);
-  }
-  void drawrect(const platform::drawstate& state, float x, float y, float w, float h) override {
-    inner->drawrect(state, x, y, w, h);
-  }
   void drawtext(const platform::drawstate& state, platform::font& f, const std::string& text, float x,
                 float y) override {
     if (text == "QUILLFRAY") titledrawn = true;
-    inner->drawtext(state, f, text, x, y);
+    relaybackend::drawtext(state, f, text, x, y);
   }
   void loaded(const std::string& path) override {
-    inner->loaded(path);
+    relaybackend::loaded(path);
     report("loaded:" + path);
-  }
-  int millisecs() override { return inner->millisecs(); }
-  void delay(int ms) override { inner->delay(ms); }
-  // the SDL backend's end exits the process and never comes back
-  [[noreturn]] void end() override {
-    inner->end();
-    std::abort();
   }
 
   void report(const std::string& what, std::int64_t when = nanoseconds()) {
@@ -126,7 +107,6 @@ class timedbackend : public platform::backend {
   }
 
  private:
-  std::unique_ptr<platform::backend> inner;
   int fd;
   int presents = 0;
   bool titledrawn = false;

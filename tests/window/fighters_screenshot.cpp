@@ -25,6 +25,7 @@
 #include "platform/sdl/sdlbackend.h"
 #include "shell/game.h"
 #include "shell/helpers.h"
+#include "support/relaybackend.h"
 #include "window_support.h"
 
 namespace {
@@ -34,52 +35,24 @@ namespace fs = std::filesystem;
 // The SDL backend with a look at each present: at the chosen frame the
 // picture is read back, the round's state noted, and Escape held, so the
 // round ends in the same pass.
-class watchedbackend : public platform::backend {
+class watchedbackend : public relaybackend {
  public:
   watchedbackend(int frame, std::function<void()> atshot)
-      : sdl(platform::makesdlbackend()), shotframe(frame), shot(std::move(atshot)) {}
+      : relaybackend(platform::makesdlbackend()), shotframe(frame), shot(std::move(atshot)) {}
 
-  void open(int width, int height, int depth, int hertz, int flags) override {
-    sdl->open(width, height, depth, hertz, flags);
-  }
-  void title(const std::string& text) override { sdl->title(text); }
-  void hidemouse() override { sdl->hidemouse(); }
   void present(int sync) override {
     if (++presents == shotframe) {
       picture = platform::sdltest::readpicture();
       shot();
       platform::keyboard::press(platform::KEY_ESCAPE);
     }
-    sdl->present(sync);
-  }
-  void pump() override { sdl->pump(); }
-  void clear() override { sdl->clear(); }
-  void drawimage(const platform::drawstate& s, platform::image& pic, float x, float y) override {
-    sdl->drawimage(s, pic, x, y);
-  }
-  void drawline(const platform::drawstate& s, float x1, float y1, float x2, float y2) override {
-    sdl->drawline(s, x1, y1, x2, y2);
-  }
-  void drawrect(const platform::drawstate& s, float x, float y, float w, float h) override {
-    sdl->drawrect(s, x, y, w, h);
-  }
-  void drawtext(const platform::drawstate& s, platform::font& f, const std::string& text, float x,
-                float y) override {
-    sdl->drawtext(s, f, text, x, y);
-  }
-  void loaded(const std::string& path) override { sdl->loaded(path); }
-  int millisecs() override { return sdl->millisecs(); }
-  void delay(int ms) override { sdl->delay(ms); }
-  [[noreturn]] void end() override {
-    sdl->end();
-    std::abort();  // the SDL backend's end does not come back
+    relaybackend::present(sync);
   }
 
   std::vector<std::uint8_t> picture;
   int presents = 0;
 
  private:
-  std::unique_ptr<platform::backend> sdl;
   int shotframe;
   std::function<void()> shot;
 };
