@@ -1,14 +1,15 @@
 // Sounds and the mixer. WAV is read by our own reader and Ogg Vorbis through
-// vorbisfile, both from memory and converted at load time to interleaved
-// 16-bit stereo at the mixer's rate. The mixer is a fixed pool of channels
+// vorbisfile, both from memory and converted to interleaved 16-bit stereo at
+// the mixer's rate: at load time, or, for a long Ogg file kept encoded, by a
+// decoder of its own while it plays. The mixer is a fixed pool of channels
 // mixed by one plain function; without a device the channels play out by
-// the backend's clock.
+// the backend's clock and nothing is decoded.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <type_traits>
 
 #include <vorbis/vorbisfile.h>
 
@@ -25,29 +26,34 @@ constexpr int maxrate = 384000;
 // ---- conversion to the mixer's rate ----
 
 // Linear interpolation from a source rate to the mixer's, fed stereo frames
-// in pieces. Output frame i samples the source at i * rate / mixer::rate;
-// a sound of n source frames becomes floor(n * mixer::rate / rate) frames.
+// in pieces; each piece's output is appended to the vector handed with it,
+// which may be the whole sound or a buffer the caller empties in between.
+// Output frame i samples the source at i * rate / mixer::rate; a sound of n
+// source frames becomes floor(n * mixer::rate / rate) frames.
 class resampler {
  public:
-  resampler(int sourcerate, std::vector<std::int16_t>& samples)
-      : rate(sourcerate), out(samples),
-        step((static_cast<std::uint64_t>(sourcerate) << 32) / mixer::rate) {}
+  explicit resampler(int sourcerate)
+      : rate(sourcerate), step((static_cast<std::uint64_t>(sourcerate) << 32) / mixer::rate) {}
 
-  bool full() const { return frames() >= maxsoundframes; }
+  bool full() const { return made >= maxsoundframes; }
 
-  void reserve(std::int64_t sourceframes) {
+  // The most output frames one piece of count source frames can give.
+  std::int64_t mostout(std::int64_t count) const { return count * mixer::rate / rate + 2; }
+
+  void reserve(std::vector<std::int16_t>& out, std::int64_t sourceframes) const {
     sourceframes = std::min(sourceframes, maxsoundframes * maxrate / mixer::rate + 1);
     std::int64_t expected = std::min(sourceframes * mixer::rate / rate, maxsoundframes);
     out.reserve(static_cast<std::size_t>(expected) * 2);
   }
 
-  void feed(const std::int16_t* in, std::int64_t count) {
+  void feed(const std::int16_t* in, std::int64_t count, std::vector<std::int16_t>& out) {
     if (count <= 0) return;
     std::int64_t base = fed;
     fed += count;
     if (rate == mixer::rate) {
-      std::int64_t take = std::min(count, maxsoundframes - frames());
+      std::int64_t take = std::min(count, maxsoundframes - made);
       out.insert(out.end(), in, in + take * 2);
+      made += take;
       return;
     }
     // each output needs the source frames j and j + 1; j may be the last of
@@ -61,31 +67,36 @@ class resampler {
       for (int c = 0; c < 2; ++c) {
         out.push_back(static_cast<std::int16_t>(a[c] + (((b[c] - a[c]) * fraction) >> 32)));
       }
+      ++made;
       position += step;
     }
     last[0] = in[count * 2 - 2];
     last[1] = in[count * 2 - 1];
   }
 
-  // The outputs that fall between the last source frame and the end hold it.
-  void finish() {
+  // The outputs that fall between the last source frame and the end hold it
+  // (at most mixer::rate / rate + 1 of them); any beyond the end are taken
+  // back from the last piece.
+  void finish(std::vector<std::int16_t>& out) {
     if (rate == mixer::rate) return;
     std::int64_t total = std::min(fed * mixer::rate / rate, maxsoundframes);
-    if (frames() > total) out.resize(static_cast<std::size_t>(total) * 2);
-    while (frames() < total) {
+    std::int64_t over = std::min<std::int64_t>(made - total, static_cast<std::int64_t>(out.size() / 2));
+    if (over > 0) {
+      out.resize(out.size() - static_cast<std::size_t>(over) * 2);
+      made -= over;
+    }
+    for (; made < total; ++made) {
       out.push_back(last[0]);
       out.push_back(last[1]);
     }
   }
 
  private:
-  std::int64_t frames() const { return static_cast<std::int64_t>(out.size() / 2); }
-
   int rate;
-  std::vector<std::int16_t>& out;
   std::uint64_t step;          // source frames per output frame, 32.32 fixed point
   std::uint64_t position = 0;  // source position of the next output, 32.32
   std::int64_t fed = 0;        // source frames fed so far
+  std::int64_t made = 0;       // output frames given so far
   std::int16_t last[2] = {0, 0};
 };
 
@@ -190,7 +201,7 @@ constexpr int nativebigendian = 1;
 constexpr int nativebigendian = 0;
 #endif
 
-constexpr int oggpiece = 4096;  // frames decoded per call
+constexpr int oggpiece = 4096;  // most frames decoded per call
 
 // An Ogg Vorbis stream over memory, cleared with its owner.
 struct oggfile {
@@ -199,7 +210,8 @@ struct oggfile {
   bool open = false;
   oggfile(const std::uint8_t* data, std::size_t size) : source{data, size, 0} {
     ov_callbacks callbacks{oggread, oggseek, nullptr, oggtell};
-    open = ov_open_callbacks(&source, &file, nullptr, 0, callbacks) == 0;
+    open = data && size >= 4 && std::memcmp(data, "OggS", 4) == 0 &&
+           ov_open_callbacks(&source, &file, nullptr, 0, callbacks) == 0;
   }
   ~oggfile() {
     if (open) ov_clear(&file);
@@ -209,98 +221,69 @@ struct oggfile {
 };
 
 struct oggformat {
-  int channels;
-  long rate;
+  int channels = 0;
+  long rate = 0;  // 0: a stream we do not play
 };
 
-// The next frames of the stream as stereo, at most maxframes: their count,
-// 0 at the end, -1 when the data is broken or a chained stream changes its
-// format. With skipholes a gap in the data is stepped over.
+// The stream's channels and rate, or rate 0 when it did not open or has
+// other than 1 or 2 channels or a rate out of range.
+oggformat formatof(oggfile& ogg) {
+  vorbis_info* info = ogg.open ? ov_info(&ogg.file, -1) : nullptr;
+  if (!info || info->channels < 1 || info->channels > 2 || info->rate < minrate || info->rate > maxrate) return {};
+  return {info->channels, info->rate};
+}
+
+// The length at the mixer's rate of a stream that can be decoded as it
+// plays: a format we play, seekable, of a known positive length; 0 for any
+// other. Where the data is sound it is the length a whole decode gives.
+std::int64_t streamlength(oggfile& ogg) {
+  oggformat format = formatof(ogg);
+  if (format.rate == 0 || !ov_seekable(&ogg.file)) return 0;
+  ogg_int64_t total = ov_pcm_total(&ogg.file, -1);
+  if (total <= 0) return 0;
+  // held where it could overflow; beyond it the length is capped anyway
+  total = std::min<ogg_int64_t>(total, maxsoundframes * maxrate / mixer::rate + 1);
+  return std::min<std::int64_t>(total * mixer::rate / format.rate, maxsoundframes);
+}
+
+// The next frames of the stream as stereo, at most maxframes (up to
+// oggpiece): their count, 0 at the end, -1 when the data is broken or a
+// chained stream changes its format. With skipholes a gap in the data is
+// stepped over. Mono is decoded into the front of stereo and spread in place.
 long nextframes(oggfile& ogg, oggformat format, std::int16_t* stereo, int maxframes, bool skipholes) {
-  std::int16_t decoded[oggpiece * 2];
   maxframes = std::min(maxframes, oggpiece);
   for (;;) {
     int link = 0;
-    long bytes = ov_read(&ogg.file, reinterpret_cast<char*>(decoded), maxframes * 2 * format.channels,
+    long bytes = ov_read(&ogg.file, reinterpret_cast<char*>(stereo), maxframes * 2 * format.channels,
                          nativebigendian, 2, 1, &link);
     if (bytes == OV_HOLE && skipholes) continue;
     if (bytes <= 0) return bytes == 0 ? 0 : -1;
     vorbis_info* now = ov_info(&ogg.file, link);
     if (!now || now->channels != format.channels || now->rate != format.rate) return -1;
     long frames = bytes / (2 * format.channels);
-    if (format.channels == 2) {
-      std::memcpy(stereo, decoded, static_cast<std::size_t>(frames) * 4);
-    } else {
-      for (long i = 0; i < frames; ++i) stereo[i * 2] = stereo[i * 2 + 1] = decoded[i];
+    if (format.channels == 1) {
+      // from the last frame back, so no sample is overwritten before it is read
+      for (long i = frames - 1; i >= 0; --i) stereo[i * 2 + 1] = stereo[i * 2] = stereo[i];
     }
     return frames;
   }
 }
 
-// Decodes exactly count frames from frame first (vorbisfile seeks to the
-// exact frame and decodes the overlap before it, so the frames are those of
-// a decoding from the start); false when they cannot all be decoded.
-bool decoderange(const std::uint8_t* data, std::size_t size, oggformat format, std::int64_t first,
-                 std::int64_t count, std::vector<std::int16_t>& out) {
-  oggfile ogg(data, size);
-  if (!ogg.open || (first > 0 && ov_pcm_seek(&ogg.file, first) != 0)) return false;
-  out.reserve(static_cast<std::size_t>(count) * 2);
-  std::int16_t stereo[oggpiece * 2];
-  while (count > 0) {
-    long frames = nextframes(ogg, format, stereo, static_cast<int>(std::min<std::int64_t>(oggpiece, count)), false);
-    if (frames <= 0) return false;
-    out.insert(out.end(), stereo, stereo + frames * 2);
-    count -= frames;
-  }
-  return true;
+void empty(sound& out) {
+  out.samples.clear();
+  out.encoded.clear();
+  out.streamedframes = 0;
 }
 
-constexpr int partseconds = 5;  // shortest part worth a thread of its own
-constexpr int maxparts = 8;
-
-// A long single stream decodes in parts on threads of their own, one per
-// core up to maxparts, each at least partseconds long (parts 0), or in the
-// parts asked for. Fills source with the stereo frames at the source rate;
-// false (source empty) when the stream cannot be split or a part fails, and
-// the caller decodes it in one pass.
-bool decodeinparts(const std::uint8_t* data, std::size_t size, oggfile& ogg, oggformat format, int parts,
-                   std::vector<std::int16_t>& source) {
-  source.clear();
-  ogg_int64_t total = ov_pcm_total(&ogg.file, -1);
-  if (!ov_seekable(&ogg.file) || ov_streams(&ogg.file) != 1 || total <= 0 || total > maxsoundframes) return false;
-  if (parts <= 0) {
-    int cores = static_cast<int>(std::thread::hardware_concurrency());
-    parts = static_cast<int>(std::min<ogg_int64_t>(std::min(std::max(cores, 1), maxparts),
-                                                   total / (partseconds * format.rate)));
-  }
-  parts = static_cast<int>(std::min<ogg_int64_t>(parts, total));
-  if (parts < 2) return false;
-
-  std::vector<std::vector<std::int16_t>> pieces(static_cast<std::size_t>(parts));
-  std::vector<char> ok(static_cast<std::size_t>(parts), 0);
-  auto run = [&](int k) {
-    std::int64_t first = total * k / parts, last = total * (k + 1) / parts;
-    ok[k] = decoderange(data, size, format, first, last - first, pieces[k]);
-  };
-  std::vector<std::thread> threads;
-  try {
-    for (int k = 1; k < parts; ++k) threads.emplace_back(run, k);
-  } catch (const std::system_error&) {
-    // no more threads: the parts not started run here
-    for (int k = static_cast<int>(threads.size()) + 1; k < parts; ++k) run(k);
-  }
-  run(0);
-  for (auto& t : threads) t.join();
-  if (std::count(ok.begin(), ok.end(), 1) != parts) return false;
-  source.reserve(static_cast<std::size_t>(total) * 2);
-  for (auto& piece : pieces) source.insert(source.end(), piece.begin(), piece.end());
-  return true;
+void keep(const std::uint8_t* data, std::size_t size, std::int64_t length, sound& out) {
+  out.encoded.assign(data, data + size);
+  out.streamedframes = length;
 }
 
 }  // namespace
 
 bool decodewav(const std::uint8_t* data, std::size_t size, sound& out) {
-  out.samples.clear();
+  empty(out);
   if (!data || size < 12 || std::memcmp(data, "RIFF", 4) != 0 || std::memcmp(data + 8, "WAVE", 4) != 0) {
     return false;
   }
@@ -329,8 +312,8 @@ bool decodewav(const std::uint8_t* data, std::size_t size, sound& out) {
 
   std::int64_t frames = static_cast<std::int64_t>(pcmbytes / f.blockalign);
   int bytes = f.bits / 8;
-  resampler r(f.rate, out.samples);
-  r.reserve(frames);
+  resampler r(f.rate);
+  r.reserve(out.samples, frames);
   constexpr int piece = 4096;
   std::int16_t stereo[piece * 2];
   for (std::int64_t first = 0; first < frames && !r.full(); first += piece) {
@@ -340,49 +323,122 @@ bool decodewav(const std::uint8_t* data, std::size_t size, sound& out) {
       stereo[i * 2] = wavsample(p, f);
       stereo[i * 2 + 1] = f.channels == 2 ? wavsample(p + bytes, f) : stereo[i * 2];
     }
-    r.feed(stereo, count);
+    r.feed(stereo, count, out.samples);
   }
-  r.finish();
+  r.finish(out.samples);
   return !out.samples.empty();
 }
 
-bool decodeogg(const std::uint8_t* data, std::size_t size, sound& out, int parts) {
-  out.samples.clear();
-  if (!data || size < 4 || std::memcmp(data, "OggS", 4) != 0) return false;
+bool decodeogg(const std::uint8_t* data, std::size_t size, sound& out) {
+  empty(out);
   oggfile ogg(data, size);
-  if (!ogg.open) return false;
-  vorbis_info* info = ov_info(&ogg.file, -1);
-  if (!info || info->channels < 1 || info->channels > 2 || info->rate < minrate || info->rate > maxrate) {
-    return false;
-  }
-  oggformat format{info->channels, info->rate};
-  resampler r(static_cast<int>(format.rate), out.samples);
+  oggformat format = formatof(ogg);
+  if (format.rate == 0) return false;
+  resampler r(static_cast<int>(format.rate));
   ogg_int64_t total = ov_pcm_total(&ogg.file, -1);
-
-  std::vector<std::int16_t> source;
-  if (decodeinparts(data, size, ogg, format, parts, source)) {
-    if (format.rate == mixer::rate) {
-      out.samples.swap(source);
-    } else {
-      r.reserve(total);
-      r.feed(source.data(), static_cast<std::int64_t>(source.size() / 2));
-    }
-  } else {
-    if (total > 0) r.reserve(total);
-    std::int16_t stereo[oggpiece * 2];
-    while (!r.full()) {
-      long frames = nextframes(ogg, format, stereo, oggpiece, true);
-      if (frames <= 0) break;
-      r.feed(stereo, frames);
-    }
+  if (total > 0) r.reserve(out.samples, total);
+  std::int16_t stereo[oggpiece * 2];
+  while (!r.full()) {
+    long frames = nextframes(ogg, format, stereo, oggpiece, true);
+    if (frames <= 0) break;
+    r.feed(stereo, frames, out.samples);
   }
-  r.finish();
+  r.finish(out.samples);
   return !out.samples.empty();
 }
 
-bool decodesound(const std::uint8_t* data, std::size_t size, sound& out) {
-  if (data && size >= 4 && std::memcmp(data, "OggS", 4) == 0) return decodeogg(data, size, out);
-  return decodewav(data, size, out);
+bool keepogg(const std::uint8_t* data, std::size_t size, sound& out) {
+  empty(out);
+  oggfile ogg(data, size);
+  std::int64_t length = streamlength(ogg);
+  if (length > 0) keep(data, size, length, out);
+  return length > 0;
+}
+
+bool decodesound(const std::uint8_t* data, std::size_t size, sound& out, std::int64_t streamabove) {
+  if (!data || size < 4 || std::memcmp(data, "OggS", 4) != 0) return decodewav(data, size, out);
+  std::int64_t length = 0;
+  {
+    oggfile ogg(data, size);
+    length = streamlength(ogg);
+  }
+  if (length <= streamabove) return decodeogg(data, size, out);
+  empty(out);
+  keep(data, size, length, out);
+  return true;
+}
+
+// ---- decoding a streamed sound as it plays ----
+
+// Decodes a piece of the source at a time and converts it into pending,
+// which is read out before the next piece; a piece is small enough that its
+// frames at the mixer's rate fit pending as it was made. The last converted
+// frame is held back until the next piece comes, since at the end of the
+// data the conversion may take it back (it falls past the source's end).
+struct oggstream::state {
+  std::shared_ptr<const sound> snd;  // keeps the bytes the decoder reads
+  oggfile ogg;
+  oggformat format;
+  resampler convert;
+  int piece;                          // source frames decoded at a time
+  std::vector<std::int16_t> source;   // one piece, stereo
+  std::vector<std::int16_t> pending;  // converted samples not yet read
+  std::size_t next = 0;               // the first of them
+  std::size_t ready = 0;              // the end of those that may be read
+  std::int64_t given = 0;             // frames read so far
+  bool ended;
+
+  explicit state(std::shared_ptr<const sound> from)
+      : snd(std::move(from)),
+        ogg(snd->encoded.data(), snd->encoded.size()),
+        format(formatof(ogg)),
+        convert(format.rate ? static_cast<int>(format.rate) : mixer::rate),
+        piece(static_cast<int>(std::clamp<long>(oggpiece * format.rate / mixer::rate, 1, oggpiece))),
+        ended(format.rate == 0) {
+    source.assign(static_cast<std::size_t>(piece) * 2, 0);
+    // the frame held back and a piece's frames, or those added at the end
+    std::int64_t most = 1 + convert.mostout(piece) + (format.rate ? mixer::rate / format.rate : 0) + 2;
+    pending.reserve(static_cast<std::size_t>(most) * 2);
+  }
+
+  // The next piece into pending, after the frame held back; false once
+  // nothing is left. As in a whole decode, the conversion ends where the
+  // data ends or breaks.
+  bool refill() {
+    if (ended) return false;
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(next));
+    next = 0;
+    if (!convert.full()) {
+      long frames = nextframes(ogg, format, source.data(), piece, true);
+      if (frames > 0) {
+        convert.feed(source.data(), frames, pending);
+        ready = pending.size() >= 2 ? pending.size() - 2 : 0;
+        return true;
+      }
+    }
+    convert.finish(pending);
+    ended = true;
+    ready = pending.size();
+    return next < ready;
+  }
+};
+
+oggstream::oggstream(std::shared_ptr<const sound> snd) : s(std::make_unique<state>(std::move(snd))) {}
+
+oggstream::~oggstream() = default;
+
+int oggstream::read(std::int16_t* out, int count) {
+  state& st = *s;
+  count = static_cast<int>(std::max<std::int64_t>(0, std::min<std::int64_t>(count, st.snd->frames() - st.given)));
+  int got = 0;
+  while (got < count && (st.next < st.ready || st.refill())) {
+    std::size_t take = std::min(static_cast<std::size_t>(count - got) * 2, st.ready - st.next);
+    std::memcpy(out + got * 2, st.pending.data() + st.next, take * sizeof(std::int16_t));
+    st.next += take;
+    got += static_cast<int>(take / 2);
+  }
+  st.given += got;
+  return got;
 }
 
 // Every sound plays once; the flags are accepted and unused.
@@ -409,6 +465,9 @@ constexpr int fullgain = 1 << 15;  // volume 1 in the mixer's fixed point
 struct voice {
   enum statecode { idle, paused, playing, done };
   std::shared_ptr<const sound> snd;
+  // a streamed sound's decoder, made when it is cued with a device attached;
+  // a streamed sound cued before the device was attached plays silence
+  std::unique_ptr<oggstream> stream;
   std::int64_t position = 0;  // frames played
   int gain = fullgain;        // volume * fullgain
   statecode state = idle;
@@ -420,8 +479,9 @@ struct mixerstate {
   std::mutex lock;
   voice voices[channelcount];
   std::int32_t accumulator[blockframes * 2];
+  std::int16_t decoded[blockframes * 2];  // a block of a streamed sound
   std::uint64_t cues = 0;
-  bool device = false;
+  std::atomic<bool> device{false};  // read without the lock by CueSound
   // the clock that plays channels out without a device
   bool clockknown = false;
   int lastms = 0;
@@ -464,23 +524,42 @@ void playbyclock(mixerstate& m, int now) {
   }
 }
 
-// Runs op on the voice of a handle under the lock, after playing out by the clock.
+// Runs op on the voice of a handle under the lock, after playing out by the
+// clock. A voice found done gives up its decoder, freed after the lock.
 template <typename operation>
 auto onchannel(channel ch, operation op) {
   int now = currentbackend().millisecs();
   mixerstate& m = mixing();
+  std::unique_ptr<oggstream> finished;
   std::lock_guard<std::mutex> guard(m.lock);
   playbyclock(m, now);
-  return op(find(m, ch));
+  voice* v = find(m, ch);
+  auto release = [&] {
+    if (v && v->state == voice::done) finished = std::move(v->stream);
+  };
+  if constexpr (std::is_void_v<decltype(op(v))>) {
+    op(v);
+    release();
+  } else {
+    auto result = op(v);
+    release();
+    return result;
+  }
 }
 
 }  // namespace
 
 channel CueSound(const soundref& snd) {
   if (!snd || snd->frames() == 0) return 0;
-  int now = currentbackend().millisecs();
   mixerstate& m = mixing();
-  std::shared_ptr<const sound> previous;  // released after the lock
+  // a streamed sound's decoder is opened here, outside the lock, and only
+  // when a device will pull its frames
+  std::unique_ptr<oggstream> stream;
+  if (snd->streamed() && m.device) stream = std::make_unique<oggstream>(snd);
+  int now = currentbackend().millisecs();
+  // the slot's last sound and decoder, released after the lock
+  std::shared_ptr<const sound> previous;
+  std::unique_ptr<oggstream> previousstream;
   std::lock_guard<std::mutex> guard(m.lock);
   playbyclock(m, now);
   // a free slot, else the channel cued longest ago
@@ -496,7 +575,9 @@ channel CueSound(const soundref& snd) {
   }
   voice& v = m.voices[slot];
   previous = std::move(v.snd);
+  previousstream = std::move(v.stream);
   v.snd = snd;
+  v.stream = std::move(stream);
   v.position = 0;
   v.gain = fullgain;
   v.state = voice::paused;
@@ -536,6 +617,8 @@ bool ChannelPlaying(channel ch) {
 
 namespace mixer {
 
+// A streamed sound's frames come from its decoder, a block at a time; that
+// decoder allocates nothing itself, though vorbisfile may inside it.
 void mix(std::int16_t* out, int frames) {
   if (!out || frames <= 0) return;
   mixerstate& m = mixing();
@@ -546,9 +629,20 @@ void mix(std::int16_t* out, int frames) {
     for (voice& v : m.voices) {
       if (v.state != voice::playing) continue;
       int count = static_cast<int>(std::min<std::int64_t>(n, v.snd->frames() - v.position));
-      const std::int16_t* from = v.snd->samples.data() + v.position * 2;
+      const std::int16_t* from = nullptr;
+      if (!v.snd->streamed()) {
+        from = v.snd->samples.data() + v.position * 2;
+      } else if (v.stream) {
+        // a decoder that gives fewer frames has reached the end of its data
+        int got = v.stream->read(m.decoded, count);
+        if (got < count) v.state = voice::done;
+        count = got;
+        from = m.decoded;
+      }
       // sample * volume in 1.15 fixed point
-      for (int i = 0; i < count * 2; ++i) m.accumulator[i] += (from[i] * v.gain) >> 15;
+      if (from) {
+        for (int i = 0; i < count * 2; ++i) m.accumulator[i] += (from[i] * v.gain) >> 15;
+      }
       v.position += count;
       if (v.position >= v.snd->frames()) v.state = voice::done;
     }
@@ -560,11 +654,16 @@ void mix(std::int16_t* out, int frames) {
   }
 }
 
+// Without a device the decoders are freed (after the lock): their voices
+// play on by the clock.
 void attachdevice(bool attached) {
   mixerstate& m = mixing();
+  std::unique_ptr<oggstream> streams[channelcount];
   std::lock_guard<std::mutex> guard(m.lock);
   m.device = attached;
   m.clockknown = false;
+  if (attached) return;
+  for (int i = 0; i < channelcount; ++i) streams[i] = std::move(m.voices[i].stream);
 }
 
 bool deviceattached() {
@@ -576,11 +675,14 @@ bool deviceattached() {
 // Generations survive, so a handle from before the reset stays stale.
 void reset() {
   mixerstate& m = mixing();
-  std::shared_ptr<const sound> previous[channelcount];  // released after the lock
+  // released after the lock
+  std::shared_ptr<const sound> previous[channelcount];
+  std::unique_ptr<oggstream> streams[channelcount];
   std::lock_guard<std::mutex> guard(m.lock);
   for (int i = 0; i < channelcount; ++i) {
     voice& v = m.voices[i];
     previous[i] = std::move(v.snd);
+    streams[i] = std::move(v.stream);
     v.position = 0;
     v.gain = fullgain;
     v.state = voice::idle;

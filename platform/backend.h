@@ -66,11 +66,17 @@ struct drawstate {
   int viewx = 0, viewy = 0, vieww = 1024, viewh = 768;
 };
 
-// A sound decoded to 16-bit stereo samples at the mixer's rate.
+// A sound decoded to 16-bit stereo samples at the mixer's rate, or a long
+// Ogg Vorbis file kept encoded, which the mixer decodes while it plays.
 struct sound {
   std::string path;
   std::vector<std::int16_t> samples;  // interleaved left, right
-  std::int64_t frames() const { return static_cast<std::int64_t>(samples.size() / 2); }
+  std::vector<std::uint8_t> encoded;  // a streamed sound's whole file
+  std::int64_t streamedframes = 0;    // a streamed sound's length at the mixer's rate
+  bool streamed() const { return !encoded.empty(); }
+  std::int64_t frames() const {
+    return streamed() ? streamedframes : static_cast<std::int64_t>(samples.size() / 2);
+  }
 };
 
 class backend {

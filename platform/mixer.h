@@ -17,12 +17,14 @@ namespace mixer {
 constexpr int rate = 44100;  // output frames per second, stereo 16-bit
 
 // Mixes frames of interleaved stereo 16-bit output: zero, add each playing
-// channel times its volume, clamp, mark a channel done at its end. Takes
-// the lock itself; never allocates.
+// channel times its volume, clamp, mark a channel done at its end. A
+// streamed sound is decoded here as it plays. Takes the lock itself; never
+// allocates, but for what vorbisfile allocates inside a decoder.
 void mix(std::int16_t* out, int frames);
 
 // Tells the mixer whether a device pulls samples through mix(). Without one,
-// playing channels advance by the backend's clock whenever they are asked about.
+// playing channels advance by the backend's clock whenever they are asked
+// about, and streamed sounds are not decoded.
 void attachdevice(bool attached);
 bool deviceattached();
 

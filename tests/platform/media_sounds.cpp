@@ -1,10 +1,13 @@
 // Sounds: WAV files built here byte by byte and Ogg Vorbis encoded here with
 // libvorbisenc, decoded to 16-bit stereo at the mixer's rate; malformed files
-// give empty sounds.
+// give empty sounds. Long Ogg files stay encoded and the mixer decodes them
+// as they play, to the very samples of a whole decode.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -347,26 +350,6 @@ TEST_F(sounds, ogg_decodes_to_its_length_at_the_mixer_rate) {
   EXPECT_EQ(LoadSound(write("tone.wav", stereo), 0)->frames(), 44100);
 }
 
-// Decoding in parts on threads gives the very samples of one pass.
-TEST_F(sounds, ogg_in_parts_equals_one_pass) {
-  struct partcase {
-    int channels, rate;
-  };
-  for (const partcase& c : {partcase{2, 44100}, partcase{1, 32000}}) {
-    SCOPED_TRACE(c.rate);
-    std::vector<float> tone = sine(c.channels, c.rate, 3 * c.rate, 523, 0.4);
-    for (std::size_t i = 0; i < tone.size(); i += 7) tone[i] *= 0.5f;  // some roughness
-    bytes ogg = encodeogg(c.channels, c.rate, tone);
-    sound whole, parts, chosen;
-    ASSERT_TRUE(decodeogg(ogg.data(), ogg.size(), whole, 1));
-    ASSERT_TRUE(decodeogg(ogg.data(), ogg.size(), parts, 5));
-    ASSERT_TRUE(decodeogg(ogg.data(), ogg.size(), chosen));
-    EXPECT_EQ(whole.frames(), 3 * 44100);
-    EXPECT_TRUE(parts.samples == whole.samples);
-    EXPECT_TRUE(chosen.samples == whole.samples);
-  }
-}
-
 TEST_F(sounds, broken_oggs_never_read_outside_the_data) {
   bytes good = encodeogg(2, 44100, sine(2, 44100, 8000, 440, 0.5));
   bytes flipped = good;
@@ -382,6 +365,264 @@ TEST_F(sounds, broken_oggs_never_read_outside_the_data) {
   bytes headeronly(good.begin(), good.begin() + 4);
   EXPECT_FALSE(decodeogg(headeronly.data(), headeronly.size(), nothing));
   EXPECT_TRUE(nothing.samples.empty());
+}
+
+// ---- streamed sounds ----
+
+// A tone with some roughness, so the decoded samples are not a plain sine.
+std::vector<float> roughtone(int channels, int rate, long frames) {
+  std::vector<float> tone = sine(channels, rate, frames, 523, 0.4);
+  for (std::size_t i = 0; i < tone.size(); i += 7) tone[i] *= 0.5f;
+  if (channels == 2) {
+    for (std::size_t i = 1; i < tone.size(); i += 2) tone[i] *= -0.75f;  // the sides differ
+  }
+  return tone;
+}
+
+soundref kept(const bytes& ogg) {
+  auto snd = std::make_shared<sound>();
+  EXPECT_TRUE(keepogg(ogg.data(), ogg.size(), *snd));
+  return snd;
+}
+
+class streaming : public sounds {
+ protected:
+  void TearDown() override {
+    mixer::attachdevice(false);
+    mixer::reset();
+    sounds::TearDown();
+  }
+
+  // Plays snd at volume 1 through mix() in pieces of an odd size, with a
+  // device attached, until its channel stops or limit frames were mixed.
+  std::vector<std::int16_t> playthrough(const soundref& snd, std::int64_t limit) {
+    mixer::attachdevice(true);
+    channel ch = CueSound(snd);
+    ResumeChannel(ch);
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> piece(777 * 2);
+    while (ChannelPlaying(ch) && static_cast<std::int64_t>(out.size() / 2) < limit) {
+      mixer::mix(piece.data(), 777);
+      out.insert(out.end(), piece.begin(), piece.end());
+    }
+    played = static_cast<std::int64_t>(out.size() / 2);
+    stopped = !ChannelPlaying(ch);
+    return out;
+  }
+  std::int64_t played = 0;
+  bool stopped = false;
+};
+
+// The frames mixed from a streamed sound are those of decoding it whole,
+// for each layout and rate, and the channel ends at its length; the rest of
+// the last piece mixed is silence.
+TEST_F(streaming, mixing_gives_the_samples_of_a_whole_decode) {
+  struct layout {
+    int channels, rate;
+    long extra;  // frames beyond 3 s
+  };
+  // at 48000 the source ends just past an output frame that a whole decode
+  // takes back at its end
+  for (const layout& c : {layout{2, 44100, 123}, layout{1, 44100, 123}, layout{2, 22050, 123}, layout{1, 8000, 123},
+                          layout{2, 48000, 37}}) {
+    SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate));
+    bytes ogg = encodeogg(c.channels, c.rate, roughtone(c.channels, c.rate, 3 * c.rate + c.extra));
+    sound whole;
+    ASSERT_TRUE(decodeogg(ogg.data(), ogg.size(), whole));
+    soundref snd = kept(ogg);
+    ASSERT_TRUE(snd->streamed());
+    EXPECT_TRUE(snd->samples.empty());
+    EXPECT_EQ(snd->frames(), whole.frames());
+    EXPECT_EQ(snd->frames(), (3 * c.rate + c.extra) * 44100LL / c.rate);
+
+    std::vector<std::int16_t> out = playthrough(snd, 2 * whole.frames());
+    EXPECT_TRUE(stopped);
+    ASSERT_EQ(played, (whole.frames() + 776) / 777 * 777);
+    EXPECT_TRUE(std::equal(whole.samples.begin(), whole.samples.end(), out.begin()));
+    EXPECT_TRUE(std::all_of(out.begin() + static_cast<long>(whole.samples.size()), out.end(),
+                            [](std::int16_t v) { return v == 0; }));
+  }
+}
+
+// Music is kept encoded when it is longer than the threshold; shorter Oggs
+// and every WAV decode whole.
+TEST_F(streaming, only_long_oggs_are_streamed) {
+  struct lengthcase {
+    const char* name;
+    bytes data;
+    std::int64_t streamabove;
+    bool streamed;
+  };
+  bytes longer = encodeogg(1, 8000, sine(1, 8000, 10 * 8000 + 1, 200, 0.3));
+  bytes tenseconds = encodeogg(1, 8000, sine(1, 8000, 10 * 8000, 200, 0.3));
+  bytes second = encodeogg(2, 44100, sine(2, 44100, 44100, 440, 0.5));
+  bytes longwav = wav({1, 1, 8000, 8}, bytes(11 * 8000, 150));
+  const std::vector<lengthcase> cases = {
+      {"longer than ten seconds", longer, streamedsoundframes, true},
+      {"ten seconds", tenseconds, streamedsoundframes, false},
+      {"short, with no threshold", second, 0, true},
+      {"long wav", longwav, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sound whole, snd;
+    ASSERT_TRUE(decodesound(c.data.data(), c.data.size(), whole, 1LL << 40));
+    ASSERT_TRUE(decodesound(c.data.data(), c.data.size(), snd, c.streamabove));
+    EXPECT_EQ(snd.streamed(), c.streamed);
+    EXPECT_EQ(snd.frames(), whole.frames());
+    if (c.streamed) {
+      EXPECT_TRUE(snd.encoded == c.data);
+      EXPECT_TRUE(snd.samples.empty());
+    } else {
+      EXPECT_TRUE(snd.encoded.empty());
+      EXPECT_TRUE(snd.samples == whole.samples);
+    }
+  }
+  // the loader streams by the threshold; a reused sound forgets its last form
+  soundref loaded = LoadSound(write("long.ogg", longer), 0);
+  EXPECT_TRUE(loaded->streamed());
+  EXPECT_EQ(loaded->frames(), (10 * 8000 + 1) * 44100LL / 8000);
+  sound reused;
+  ASSERT_TRUE(keepogg(longer.data(), longer.size(), reused));
+  ASSERT_TRUE(decodeogg(second.data(), second.size(), reused));
+  EXPECT_FALSE(reused.streamed());
+  EXPECT_EQ(reused.frames(), 44100);
+}
+
+TEST_F(streaming, oggs_that_cannot_stream_are_refused) {
+  bytes good = encodeogg(2, 44100, sine(2, 44100, 8000, 440, 0.5));
+  bytes wrongcapture = good;
+  wrongcapture[0] = 'X';
+  for (const bytes& data : {bytes{}, bytes(good.begin(), good.begin() + 4), bytes(good.begin(), good.begin() + 100),
+                            wrongcapture, wav({1, 2, 44100, 16}, bytes(400, 7))}) {
+    sound snd;
+    snd.samples.assign(10, 1);
+    EXPECT_FALSE(keepogg(data.data(), data.size(), snd));
+    EXPECT_FALSE(snd.streamed());
+    EXPECT_EQ(snd.frames(), 0);
+  }
+}
+
+// The file with the last page's position moved on by extra frames, its
+// checksum made right: it claims a length longer than it decodes to.
+bytes overstated(bytes ogg, long extra) {
+  std::size_t last = 0;
+  for (std::size_t pos = 0; pos + 27 <= ogg.size(); ++pos) {
+    if (std::memcmp(ogg.data() + pos, "OggS", 4) == 0) last = pos;
+  }
+  std::uint64_t granule = 0;
+  for (int i = 7; i >= 0; --i) granule = granule << 8 | ogg[last + 6 + i];
+  granule += static_cast<std::uint64_t>(extra);
+  for (int i = 0; i < 8; ++i) ogg[last + 6 + i] = static_cast<std::uint8_t>(granule >> (8 * i));
+  std::size_t header = 27 + ogg[last + 26], body = 0;
+  for (std::size_t i = 0; i < ogg[last + 26]; ++i) body += ogg[last + 27 + i];
+  ogg_page page{ogg.data() + last, static_cast<long>(header), ogg.data() + last + header, static_cast<long>(body)};
+  ogg_page_checksum_set(&page);
+  return ogg;
+}
+
+// Broken data streams as it decodes whole: the same frames, never more than
+// the sound's length, then nothing. A file that claims more than it holds
+// ends where its frames end.
+TEST_F(streaming, broken_data_streams_what_a_whole_decode_gives) {
+  bytes good = encodeogg(2, 44100, roughtone(2, 44100, 3 * 44100));
+  bytes holed = good;
+  for (std::size_t i = good.size() / 3; i < good.size() / 2; i += 61) holed[i] ^= 0x5A;
+  bytes cut(good.begin(), good.end() - good.size() / 4);
+  bytes claimsmore = overstated(good, 20000);
+  bytes monoclaimsmore = overstated(encodeogg(1, 11025, roughtone(1, 11025, 11025)), 5000);
+  // its source ends just past an output frame that a whole decode takes back
+  bytes downclaimsmore = overstated(encodeogg(2, 96000, roughtone(2, 96000, 96097)), 5000);
+  bool endedearly = false;
+  for (const bytes* data : {&holed, &cut, &claimsmore, &monoclaimsmore, &downclaimsmore}) {
+    sound whole;
+    decodeogg(data->data(), data->size(), whole);
+    auto snd = std::make_shared<sound>();
+    ASSERT_TRUE(keepogg(data->data(), data->size(), *snd));
+    std::int64_t expected = std::min(whole.frames(), snd->frames());
+
+    oggstream stream(snd);
+    std::vector<std::int16_t> read(static_cast<std::size_t>(snd->frames() + 1000) * 2);
+    std::int64_t got = 0;
+    for (int n; (n = stream.read(read.data() + got * 2, 1000)) > 0;) got += n;
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(std::equal(read.begin(), read.begin() + got * 2, whole.samples.begin()));
+    EXPECT_EQ(stream.read(read.data(), 1000), 0);
+    EXPECT_EQ(stream.read(read.data(), -5), 0);
+
+    std::vector<std::int16_t> out = playthrough(snd, snd->frames() + 10000);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(played, (expected + 776) / 777 * 777);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + expected * 2, whole.samples.begin()));
+    endedearly = endedearly || expected < snd->frames();
+    mixer::reset();
+  }
+  EXPECT_TRUE(endedearly) << "no case ended before its length";
+}
+
+// Without a device a streamed sound plays out by the clock over its length,
+// silent: nothing is decoded. A sound cued before the device came stays
+// silent too, and still ends at its length.
+TEST_F(streaming, without_a_device_nothing_is_decoded) {
+  soundref snd = kept(encodeogg(2, 44100, roughtone(2, 44100, 44100)));
+  channel ch = CueSound(snd);
+  ResumeChannel(ch);
+  EXPECT_EQ(snd.use_count(), 2);  // the voice alone: no decoder holds it
+  hb->clock += 999;
+  EXPECT_TRUE(ChannelPlaying(ch));
+  hb->clock += 1;
+  EXPECT_FALSE(ChannelPlaying(ch));
+
+  ch = CueSound(snd);
+  ResumeChannel(ch);
+  mixer::attachdevice(true);
+  std::vector<std::int16_t> out(44100 * 2, 1);
+  mixer::mix(out.data(), 44099);
+  EXPECT_TRUE(ChannelPlaying(ch));
+  mixer::mix(out.data() + 44099 * 2, 1);
+  EXPECT_FALSE(ChannelPlaying(ch));
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](std::int16_t v) { return v == 0; }));
+}
+
+// A voice's decoder holds the sound; the hold is gone once the voice is
+// stopped, has played out, is taken for another sound, is reset or loses
+// its device.
+TEST_F(streaming, decoders_are_freed_with_their_voices) {
+  soundref snd = kept(encodeogg(1, 22050, roughtone(1, 22050, 22050)));
+  soundref other = std::make_shared<sound>();
+  other->samples.assign(20, 0);
+  mixer::attachdevice(true);
+  const long alone = snd.use_count();
+
+  channel ch = CueSound(snd);
+  EXPECT_EQ(snd.use_count(), alone + 2);  // the voice and its decoder
+  StopChannel(ch);
+  EXPECT_EQ(snd.use_count(), alone + 1);
+
+  ch = CueSound(snd);
+  ResumeChannel(ch);
+  std::vector<std::int16_t> out(44100 * 2);
+  mixer::mix(out.data(), 44100);
+  EXPECT_FALSE(ChannelPlaying(ch));
+  EXPECT_EQ(snd.use_count(), alone + 1);
+
+  ch = CueSound(snd);
+  // every other slot busy, so the next cue takes this one
+  for (int i = 1; i < 64; ++i) CueSound(other);
+  CueSound(other);
+  EXPECT_FALSE(ChannelPlaying(ch));
+  EXPECT_EQ(snd.use_count(), alone);
+
+  CueSound(snd);
+  EXPECT_EQ(snd.use_count(), alone + 2);
+  mixer::reset();
+  EXPECT_EQ(snd.use_count(), alone);
+
+  ch = CueSound(snd);
+  ResumeChannel(ch);
+  mixer::attachdevice(false);
+  EXPECT_EQ(snd.use_count(), alone + 1);
+  EXPECT_TRUE(ChannelPlaying(ch));
 }
 
 }  // namespace
