@@ -8,25 +8,57 @@ namespace atlas {
 
 int cellside(int n) { return (n + 2 * cellpad + cellalign - 1) / cellalign * cellalign; }
 
-pixels makecell(const std::uint8_t* rgba, int width, int height) {
+pixels makecell(const std::uint8_t* rgba, int width, int height, int channels, int stride) {
   pixels cell;
   cell.width = cellside(width);
   cell.height = cellside(height);
-  cell.rgba.resize(static_cast<std::size_t>(cell.width) * cell.height * 4);
+  cell.channels = channels;
+  if (stride <= 0) stride = width;
+  const std::size_t n = static_cast<std::size_t>(channels);
+  cell.rgba.resize(static_cast<std::size_t>(cell.width) * cell.height * n);
   for (int y = 0; y < cell.height; ++y) {
     // the picture's row nearest to this one: its edge repeated outwards
     int sy = std::clamp(y - cellpad, 0, height - 1);
-    const std::uint8_t* row = rgba + static_cast<std::size_t>(sy) * width * 4;
-    std::uint8_t* out = cell.rgba.data() + static_cast<std::size_t>(y) * cell.width * 4;
-    for (int x = 0; x < cell.width; ++x) {
-      int sx = std::clamp(x - cellpad, 0, width - 1);
-      std::copy(row + sx * 4, row + sx * 4 + 4, out + x * 4);
-    }
+    const std::uint8_t* row = rgba + static_cast<std::size_t>(sy) * stride * n;
+    std::uint8_t* out = cell.rgba.data() + static_cast<std::size_t>(y) * cell.width * n;
+    std::uint8_t* left = out + cellpad * n;
+    std::copy(row, row + width * n, left);
+    for (int x = 0; x < cellpad; ++x) std::copy(row, row + n, out + x * n);
+    const std::uint8_t* last = row + (width - 1) * n;
+    for (int x = cellpad + width; x < cell.width; ++x) std::copy(last, last + n, out + x * n);
   }
   return cell;
 }
 
+namespace {
+
+// One channel: the plain average of each 2 by 2 block.
+pixels halvecoverage(const pixels& level) {
+  pixels next;
+  next.width = std::max(1, level.width / 2);
+  next.height = std::max(1, level.height / 2);
+  next.channels = 1;
+  next.rgba.resize(static_cast<std::size_t>(next.width) * next.height);
+  auto row = [&](int y) {
+    y = std::min(y, level.height - 1);
+    return level.rgba.data() + static_cast<std::size_t>(y) * level.width;
+  };
+  for (int y = 0; y < next.height; ++y) {
+    const std::uint8_t* top = row(2 * y);
+    const std::uint8_t* under = row(2 * y + 1);
+    std::uint8_t* out = next.rgba.data() + static_cast<std::size_t>(y) * next.width;
+    for (int x = 0; x < next.width; ++x) {
+      int a = std::min(2 * x, level.width - 1), b = std::min(2 * x + 1, level.width - 1);
+      out[x] = static_cast<std::uint8_t>((top[a] + top[b] + under[a] + under[b] + 2u) / 4u);
+    }
+  }
+  return next;
+}
+
+}  // namespace
+
 pixels halve(const pixels& level) {
+  if (level.channels == 1) return halvecoverage(level);
   pixels next;
   next.width = std::max(1, level.width / 2);
   next.height = std::max(1, level.height / 2);

@@ -18,23 +18,26 @@ constexpr int atlaslevels = 6;  // levels 0 to 5 in an atlas texture
 constexpr int cellalign = 1 << (atlaslevels - 1);
 constexpr int cellpad = cellalign;
 
-// Pixels of a picture, RGBA, top row first.
+// Pixels of a picture, top row first: RGBA, or one channel (a font's
+// coverage) when channels is 1.
 struct pixels {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
+  int channels = 4;
 };
 
 // Side of the cell that holds a picture side of n pixels.
 int cellside(int n);
 
 // The cell of a picture: the picture at (cellpad, cellpad), its edge pixels
-// repeated out to the cell's border.
-pixels makecell(const std::uint8_t* rgba, int width, int height);
+// repeated out to the cell's border. The source rows are stride pixels
+// apart (0: the picture's width).
+pixels makecell(const std::uint8_t* rgba, int width, int height, int channels = 4, int stride = 0);
 
 // The next mip level: each texel the average of a 2 by 2 block (clamped at
-// an odd edge), colour weighted by alpha so transparent black does not
-// darken the edges of a picture.
+// an odd edge); in RGBA colour is weighted by alpha so transparent black
+// does not darken the edges of a picture.
 pixels halve(const pixels& level);
 
 // Levels 1 to count - 1 after level 0 (fewer if a side reaches 1 first).

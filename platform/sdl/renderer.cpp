@@ -32,17 +32,19 @@ void main() {
 
 // The mask blend discards what falls below the cut of 0.5; the other
 // blends cut at 0 and so keep everything. SOLID leaves out the texture, for
-// commands made only of shapes on the white texel.
+// commands made only of shapes on the white texel. A page of glyph
+// coverage is one alpha channel, read as black: lift makes it white.
 const char* quadfragmentshader = R"(
 uniform sampler2D picture;
 uniform float cut;
+uniform float lift;
 varying vec2 uv;
 FLAT varying vec4 tint;
 void main() {
 #ifdef SOLID
   vec4 c = tint;
 #else
-  vec4 c = texture2D(picture, uv) * tint;
+  vec4 c = (texture2D(picture, uv) + vec4(lift, lift, lift, 0.0)) * tint;
 #endif
   if (c.a < cut) discard;
   gl_FragColor = c;
@@ -95,11 +97,18 @@ constexpr unsigned keyof(unsigned generation, int index) {
   return generation << 24 | static_cast<unsigned>(index);
 }
 
-GLint minfilter(int sampling) {
+// Glyph pages sample the nearest mip level: text keeps its scale on a
+// screen, so it never shows the steps of a changing level, and the
+// software rasteriser fills it at about two thirds of the cost.
+GLint minfilter(int sampling, bool coverage) {
   bool filtered = sampling & 2, mipmapped = sampling & 4;
-  if (mipmapped) return filtered ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST;
+  if (mipmapped && filtered) return coverage ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+  if (mipmapped) return GL_NEAREST_MIPMAP_NEAREST;
   return filtered ? GL_LINEAR : GL_NEAREST;
 }
+
+// Widths tried for a page made to measure, and the least side of one.
+constexpr int fittedwidths[] = {256, 512, 1024, 2048};
 
 // Largest side of a point sprite, in game pixels: the dots of a burst.
 constexpr float largestdot = 64.0f;
@@ -162,7 +171,9 @@ bool renderer::makeprogram(program& p, const char* vertex, const char* fragment,
   p.cut = gl::GetUniformLocation(p.name, "cut");
   p.pixelscale = gl::GetUniformLocation(p.name, "pixelscale");
   p.screen = gl::GetUniformLocation(p.name, "screen");
+  p.lift = gl::GetUniformLocation(p.name, "lift");
   p.cutvalue = -1.0f;
+  p.liftvalue = -1.0f;
   return true;
 }
 
@@ -247,23 +258,27 @@ void renderer::destroy() {
 
 // ---- textures ----
 
-int renderer::newtexture(int width, int height, int sampling, int levels) {
+int renderer::newtexture(int width, int height, int sampling, int levels, bool coverage) {
   texture t;
   glGenTextures(1, &t.name);
   t.width = width;
   t.height = height;
   t.sampling = sampling;
+  t.coverage = coverage;
+  t.levels = levels;
   glBindTexture(GL_TEXTURE_2D, t.name);
   boundtexture = -1;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minfilter(sampling));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minfilter(sampling, coverage));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling & 2 ? GL_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  GLint inside = coverage ? GL_ALPHA8 : GL_RGBA8;
+  GLenum format = coverage ? GL_ALPHA : GL_RGBA;
   for (int level = 0; level < levels; ++level) {
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(1, width >> level),
-                 std::max(1, height >> level), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, level, inside, std::max(1, width >> level),
+                 std::max(1, height >> level), 0, format, GL_UNSIGNED_BYTE, nullptr);
   }
   textures.push_back(std::move(t));
   return static_cast<int>(textures.size()) - 1;
@@ -271,12 +286,12 @@ int renderer::newtexture(int width, int height, int sampling, int levels) {
 
 // An atlas page keeps a white cell: lines, rectangles and plain dots sample
 // it and so join the batch of the pictures around them.
-int renderer::newpage(int sampling, int width, int height) {
+int renderer::newpage(int sampling, int width, int height, bool coverage) {
   int levels = sampling & 4 ? atlas::atlaslevels : 1;
-  int tex = newtexture(width, height, sampling, levels);
+  int tex = newtexture(width, height, sampling, levels, coverage);
   textures[tex].packer = std::make_unique<atlas::shelfpacker>(width, height);
   const std::uint8_t white[4] = {255, 255, 255, 255};
-  atlas::pixels cell = atlas::makecell(white, 1, 1);
+  atlas::pixels cell = atlas::makecell(white, 1, 1, coverage ? 1 : 4);
   int x = 0, y = 0;
   textures[tex].packer->place(cell.width, cell.height, x, y);
   uploadcell(tex, cell, x, y);
@@ -294,23 +309,49 @@ void renderer::uploadcell(int tex, const atlas::pixels& cell, int x, int y) {
   std::vector<atlas::pixels> chain = atlas::mipchain(cell, levels);
   glBindTexture(GL_TEXTURE_2D, t.name);
   boundtexture = -1;
+  GLenum format = t.coverage ? GL_ALPHA : GL_RGBA;
   for (int level = 0; level < static_cast<int>(chain.size()); ++level) {
     const atlas::pixels& p = chain[level];
-    glTexSubImage2D(GL_TEXTURE_2D, level, x >> level, y >> level, p.width, p.height, GL_RGBA,
+    glTexSubImage2D(GL_TEXTURE_2D, level, x >> level, y >> level, p.width, p.height, format,
                     GL_UNSIGNED_BYTE, p.rgba.data());
   }
 }
 
-bool renderer::placeincell(const atlas::pixels& picture, int sampling, int& tex, uvrect& uv) {
-  atlas::pixels cell = atlas::makecell(picture.rgba.data(), picture.width, picture.height);
+// A page just large enough for the white cell and these cells, tallest
+// first, in the width of least area.
+int renderer::fittedpage(int sampling, const std::vector<atlas::pixels>& cells, bool coverage) {
+  int bestwidth = pageside(), bestheight = pageside();
+  long bestarea = -1;
+  for (int width : fittedwidths) {
+    if (width > pageside()) break;
+    atlas::shelfpacker trial(width, maxtexture);
+    int x = 0, y = 0;
+    bool fits = trial.place(atlas::cellside(1), atlas::cellside(1), x, y);
+    for (const atlas::pixels& c : cells) fits = fits && trial.place(c.width, c.height, x, y);
+    long area = static_cast<long>(width) * trial.used();
+    if (fits && (bestarea < 0 || area < bestarea)) {
+      bestarea = area;
+      bestwidth = width;
+      bestheight = std::max(trial.used(), atlas::cellalign);
+    }
+  }
+  return newpage(sampling, bestwidth, bestheight, coverage);
+}
+
+// The cell in the preferred page when it has room, else the first picture
+// page of its sampling that has, else a new page. uv comes in as the
+// picture's size and goes out as its rectangle in the page.
+bool renderer::placeincell(const atlas::pixels& cell, int sampling, int preferred, int& tex,
+                           uvrect& uv) {
   int x = 0, y = 0;
   tex = -1;
-  for (int i = 0; i < static_cast<int>(textures.size()); ++i) {
+  auto room = [&](int i) {
     texture& t = textures[i];
-    if (t.picturepage && t.sampling == sampling && t.packer->place(cell.width, cell.height, x, y)) {
-      tex = i;
-      break;
-    }
+    return t.picturepage && t.sampling == sampling && t.packer->place(cell.width, cell.height, x, y);
+  };
+  if (preferred >= 0 && room(preferred)) tex = preferred;
+  for (int i = 0; tex < 0 && i < static_cast<int>(textures.size()); ++i) {
+    if (room(i)) tex = i;
   }
   if (tex < 0) {
     tex = newpage(sampling, pageside(), pageside());
@@ -319,66 +360,123 @@ bool renderer::placeincell(const atlas::pixels& picture, int sampling, int& tex,
   }
   uploadcell(tex, cell, x, y);
   const texture& t = textures[tex];
+  float width = uv.u1, height = uv.v1;
   uv.u0 = static_cast<float>(x + atlas::cellpad) / t.width;
   uv.v0 = static_cast<float>(y + atlas::cellpad) / t.height;
-  uv.u1 = static_cast<float>(x + atlas::cellpad + picture.width) / t.width;
-  uv.v1 = static_cast<float>(y + atlas::cellpad + picture.height) / t.height;
+  uv.u1 = (x + atlas::cellpad + width) / t.width;
+  uv.v1 = (y + atlas::cellpad + height) / t.height;
   return true;
 }
 
-// Small pictures go into an atlas page of their sampling; large ones (the
-// walls) get a texture of their own with a full mip chain. A picture the
-// driver cannot hold is left out, as a picture that failed to load.
-void renderer::placeimage(image& pic) {
+namespace {
+
+bool wellformed(const image& pic) {
+  return pic.width > 0 && pic.height > 0 &&
+         pic.rgba.size() == static_cast<std::size_t>(pic.width) * pic.height * 4;
+}
+
+bool fitsatlas(const image& pic, int largestside) {
+  return pic.width < largestside && pic.height < largestside;
+}
+
+// The pixels are in the driver's hands now: the picture lets its own go.
+void letgopixels(image& pic) { std::vector<std::uint8_t>().swap(pic.rgba); }
+
+}  // namespace
+
+// A large picture (a wall) in a texture of its own with a full mip chain.
+void renderer::placelarge(image& pic) {
   int sampling = pic.flags & 6;
-  int index = nonetexture;
-  uvrect uv{0, 0, 1, 1};
-  bool wellformed = pic.width > 0 && pic.height > 0 &&
-                    pic.rgba.size() == static_cast<std::size_t>(pic.width) * pic.height * 4;
-  if (wellformed && pic.width < largestatlasside && pic.height < largestatlasside) {
-    atlas::pixels p{pic.width, pic.height, pic.rgba};
-    int tex = -1;
-    if (placeincell(p, sampling, tex, uv)) index = tex;
-  } else if (wellformed && pic.width <= maxtexture && pic.height <= maxtexture) {
-    int levels = sampling & 4 ? atlas::fulllevels(pic.width, pic.height) : 1;
-    int tex = newtexture(pic.width, pic.height, sampling, levels);
-    std::vector<atlas::pixels> chain =
-        atlas::mipchain(atlas::pixels{pic.width, pic.height, pic.rgba}, levels);
-    for (int level = 0; level < static_cast<int>(chain.size()); ++level) {
-      const atlas::pixels& p = chain[level];
-      glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      p.rgba.data());
-    }
-    index = tex;
+  int levels = sampling & 4 ? atlas::fulllevels(pic.width, pic.height) : 1;
+  int tex = newtexture(pic.width, pic.height, sampling, levels);
+  std::vector<atlas::pixels> chain =
+      atlas::mipchain(atlas::pixels{pic.width, pic.height, std::move(pic.rgba)}, levels);
+  for (int level = 0; level < static_cast<int>(chain.size()); ++level) {
+    const atlas::pixels& p = chain[level];
+    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                    p.rgba.data());
   }
-  pic.texture = keyof(generation, index);
-  pic.u0 = uv.u0;
-  pic.v0 = uv.v0;
-  pic.u1 = uv.u1;
-  pic.v1 = uv.v1;
+  pic.texture = keyof(generation, tex);
+  pic.u0 = pic.v0 = 0.0f;
+  pic.u1 = pic.v1 = 1.0f;
+}
+
+// Small pictures go into an atlas page of their sampling; large ones (the
+// walls) get a texture of their own. A picture the driver cannot hold, or
+// one a renderer before this one has already taken the pixels of, is left
+// out, as a picture that failed to load.
+void renderer::placeimage(image& pic, int preferred) {
+  pic.texture = keyof(generation, nonetexture);
   pic.uploaded = true;
+  if (!wellformed(pic)) return;
+  if (fitsatlas(pic, largestatlasside)) {
+    atlas::pixels cell = atlas::makecell(pic.rgba.data(), pic.width, pic.height);
+    int tex = -1;
+    uvrect uv{0, 0, static_cast<float>(pic.width), static_cast<float>(pic.height)};
+    if (!placeincell(cell, pic.flags & 6, preferred, tex, uv)) return;
+    pic.texture = keyof(generation, tex);
+    pic.u0 = uv.u0;
+    pic.v0 = uv.v0;
+    pic.u1 = uv.u1;
+    pic.v1 = uv.v1;
+  } else if (pic.width <= maxtexture && pic.height <= maxtexture) {
+    placelarge(pic);
+  } else {
+    return;
+  }
+  letgopixels(pic);
+}
+
+long renderer::texturebytes() const {
+  long bytes = 0;
+  for (const texture& t : textures) {
+    for (int level = 0; level < t.levels; ++level) {
+      bytes += static_cast<long>(std::max(1, t.width >> level)) * std::max(1, t.height >> level) *
+               (t.coverage ? 1 : 4);
+    }
+  }
+  return bytes;
 }
 
 int renderer::textureof(image& pic) {
   // uploading a cell leaves the batched commands as they are: they never
   // sample the cell
-  if (!pic.uploaded || pic.texture >> 24 != generation) placeimage(pic);
+  if (!pic.uploaded || pic.texture >> 24 != generation) placeimage(pic, -1);
   return static_cast<int>(pic.texture & 0xFFFFFF);
 }
 
-// Tallest first, so the shelves of a page fill evenly.
-void renderer::placeloaded(const std::vector<std::weak_ptr<image>>& pictures) {
-  std::vector<std::shared_ptr<image>> live;
+// The small pictures of each sampling share a page made to their measure,
+// tallest first so the shelves fill evenly; with large, the large ones follow.
+void renderer::placeloaded(const std::vector<std::weak_ptr<image>>& pictures, bool large) {
+  std::vector<std::shared_ptr<image>> waiting;
   for (const auto& weak : pictures) {
-    if (auto pic = weak.lock()) live.push_back(pic);
+    auto pic = weak.lock();
+    if (pic && (!pic->uploaded || pic->texture >> 24 != generation)) waiting.push_back(pic);
   }
-  std::stable_sort(live.begin(), live.end(),
+  std::stable_sort(waiting.begin(), waiting.end(),
                    [](const auto& a, const auto& b) { return a->height > b->height; });
-  for (auto& pic : live) textureof(*pic);
+  for (int sampling = 0; sampling <= 6; sampling += 2) {
+    std::vector<atlas::pixels> cells;
+    auto ours = [&](const image& pic) {
+      return (pic.flags & 6) == sampling && wellformed(pic) && fitsatlas(pic, largestatlasside);
+    };
+    for (const auto& pic : waiting) {
+      if (ours(*pic)) cells.push_back({atlas::cellside(pic->width), atlas::cellside(pic->height), {}});
+    }
+    if (cells.empty()) continue;
+    int page = fittedpage(sampling, cells, false);
+    textures[page].picturepage = true;
+    for (auto& pic : waiting) {
+      if (ours(*pic)) placeimage(*pic, page);
+    }
+  }
+  if (!large) return;
+  for (auto& pic : waiting) textureof(*pic);
 }
 
-// The glyphs of a font in a page of their own, each in a padded cell, so
-// text scaled far down still samples smooth mip levels.
+// The glyphs of a font in a page of their own, one channel of coverage,
+// each in a padded cell, so text scaled far down still samples smooth mip
+// levels.
 renderer::fontglyphs& renderer::glyphsof(font& f) {
   if (f.uploaded && f.texture >> 24 == generation) return fonts[f.texture & 0xFFFFFF];
   fontglyphs glyphs;
@@ -389,35 +487,24 @@ renderer::fontglyphs& renderer::glyphsof(font& f) {
   std::vector<piece> pieces;
   bool wellformed = f.atlaswidth > 0 && f.atlasheight > 0 &&
                     f.atlas.size() == static_cast<std::size_t>(f.atlaswidth) * f.atlasheight;
-  int widest = 0;
   for (int c = 0; c < 256 && wellformed; ++c) {
     const glyph& g = f.glyphs[c];
     if (!f.present[c] || g.width <= 0 || g.height <= 0 || g.atlasx < 0 || g.atlasy < 0 ||
         g.atlasx + g.width > f.atlaswidth || g.atlasy + g.height > f.atlasheight) {
       continue;
     }
-    // coverage becomes the alpha of white, so the tint colours the text
-    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(g.width) * g.height * 4, 255);
-    for (int y = 0; y < g.height; ++y) {
-      for (int x = 0; x < g.width; ++x) {
-        rgba[(static_cast<std::size_t>(y) * g.width + x) * 4 + 3] =
-            f.atlas[static_cast<std::size_t>(g.atlasy + y) * f.atlaswidth + g.atlasx + x];
-      }
-    }
-    pieces.push_back({c, atlas::makecell(rgba.data(), g.width, g.height)});
-    widest = std::max(widest, pieces.back().cell.width);
+    const std::uint8_t* from =
+        f.atlas.data() + static_cast<std::size_t>(g.atlasy) * f.atlaswidth + g.atlasx;
+    pieces.push_back({c, atlas::makecell(from, g.width, g.height, 1, f.atlaswidth)});
   }
   std::stable_sort(pieces.begin(), pieces.end(),
                    [](const piece& a, const piece& b) { return a.cell.height > b.cell.height; });
-  // a trial packing finds the page's height
-  int width = std::min(std::max(pageside(), widest), maxtexture);
-  atlas::shelfpacker trial(width, maxtexture);
-  int x = 0, y = 0;
-  trial.place(atlas::cellside(1), atlas::cellside(1), x, y);
-  for (const piece& p : pieces) trial.place(p.cell.width, p.cell.height, x, y);
-  int height = std::max(trial.used(), atlas::cellalign);
-  int tex = newpage(6, width, height);
+  std::vector<atlas::pixels> cells;
+  for (const piece& p : pieces) cells.push_back({p.cell.width, p.cell.height, {}, 1});
+  int tex = fittedpage(6, cells, true);
+  const int width = textures[tex].width, height = textures[tex].height;
   for (const piece& p : pieces) {
+    int x = 0, y = 0;
     if (!textures[tex].packer->place(p.cell.width, p.cell.height, x, y)) continue;
     uploadcell(tex, p.cell, x, y);
     const glyph& g = f.glyphs[p.code];
@@ -683,6 +770,19 @@ void renderer::bindblend(blendcode blend) {
   }
 }
 
+// A page of coverage is lifted to white in the quad program.
+void renderer::bindtexture(int tex) {
+  program& p = programs[boundprogram / 2][boundprogram % 2];
+  float lift = textures[tex].coverage ? 1.0f : 0.0f;
+  if (p.lift >= 0 && p.liftvalue != lift) {
+    gl::Uniform1f(p.lift, lift);
+    p.liftvalue = lift;
+  }
+  if (boundtexture == tex) return;
+  glBindTexture(GL_TEXTURE_2D, textures[tex].name);
+  boundtexture = tex;
+}
+
 void renderer::flush() {
   squarerun = 0;
   if (commands.empty()) return;
@@ -704,10 +804,7 @@ void renderer::flush() {
     if (c.texture == nonetexture) continue;
     bindkind(c.kind, c.solid);
     bindblend(c.blend);
-    if (boundtexture != c.texture) {
-      glBindTexture(GL_TEXTURE_2D, textures[c.texture].name);
-      boundtexture = c.texture;
-    }
+    bindtexture(c.texture);
     if (c.kind == quadkind) {
       glDrawElements(GL_TRIANGLES, c.count * 6, GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(static_cast<std::size_t>(c.first) * 6 * sizeof(GLuint)));

@@ -28,8 +28,10 @@ class renderer {
   // Frees every GL object; the context must still be current.
   void destroy();
 
-  // Places the pictures loaded so far in atlas pages (or textures of their own).
-  void placeloaded(const std::vector<std::weak_ptr<image>>& pictures);
+  // Places the pictures loaded so far: the small ones in atlas pages made
+  // to their measure, and with large the large ones (the walls) in textures
+  // of their own. A placed picture keeps no pixels of its own.
+  void placeloaded(const std::vector<std::weak_ptr<image>>& pictures, bool large);
 
   // The drawable's size: the 1024 by 768 picture is scaled by one factor to
   // fit it, centred, with black bars.
@@ -50,6 +52,9 @@ class renderer {
   std::vector<std::uint8_t> readpicture();
   // The whole drawable, bars included, RGBA, top row first.
   std::vector<std::uint8_t> readdrawable(int& width, int& height);
+
+  // Bytes of every texture, mip levels included.
+  long texturebytes() const;
 
   // Small unrotated squares as point sprites (false: every square a quad).
   bool usepoints = true;
@@ -86,6 +91,8 @@ class renderer {
     float whiteu = 0, whitev = 0;  // a white texel
     std::unique_ptr<atlas::shelfpacker> packer;  // atlas pages only
     bool picturepage = false;  // a page of pictures (not of a font's glyphs)
+    bool coverage = false;     // one channel, white of that coverage
+    int levels = 1;
   };
   struct fontglyphs {
     int texture = -1;
@@ -94,8 +101,8 @@ class renderer {
   };
   struct program {
     GLuint name = 0;
-    GLint cut = -1, pixelscale = -1, screen = -1;
-    float cutvalue = -1.0f;
+    GLint cut = -1, pixelscale = -1, screen = -1, lift = -1;
+    float cutvalue = -1.0f, liftvalue = -1.0f;
   };
 
   static constexpr int nonetexture = 0xFFFFFF;
@@ -112,11 +119,13 @@ class renderer {
   bool makeprograms(std::string& error);
   bool makeprogram(program& p, const char* vertex, const char* fragment,
                    const char* const* attributes, int count, bool solid, std::string& error);
-  int newtexture(int width, int height, int sampling, int levels);
-  int newpage(int sampling, int width, int height);
-  bool placeincell(const atlas::pixels& picture, int sampling, int& tex, uvrect& uv);
+  int newtexture(int width, int height, int sampling, int levels, bool coverage = false);
+  int newpage(int sampling, int width, int height, bool coverage = false);
+  int fittedpage(int sampling, const std::vector<atlas::pixels>& cells, bool coverage);
+  bool placeincell(const atlas::pixels& cell, int sampling, int preferred, int& tex, uvrect& uv);
+  void placelarge(image& pic);
   void uploadcell(int tex, const atlas::pixels& cell, int x, int y);
-  void placeimage(image& pic);
+  void placeimage(image& pic, int preferred);
   int textureof(image& pic);
   fontglyphs& glyphsof(font& f);
   int whitetexture();
@@ -135,6 +144,7 @@ class renderer {
   static void colorof(const drawstate& state, std::uint8_t color[4]);
   void bindkind(kindcode kind, bool solid);
   void bindblend(blendcode blend);
+  void bindtexture(int tex);
 
   unsigned generation = 0;
   bool flatvaryings = false;  // EXT_gpu_shader4: flat varyings in GLSL 1.20

@@ -102,6 +102,7 @@ class sdlbackend : public backend {
   SDL_Window* window = nullptr;
   renderer draw;
   int lastdrawcalls = 0;
+  bool largewaiting = false;  // large pictures to place after the first frame
   bool unpaced = false;
 
  private:
@@ -194,7 +195,10 @@ void sdlbackend::open(int width, int height, int depth, int hertz, int flags) {
   }
   std::string error;
   if (!draw.create(error)) fail(error);
-  draw.placeloaded(loadedimages());
+  // the small pictures now; the large ones (walls) wait until the first
+  // frame is up, so it shows as soon as it can
+  draw.placeloaded(loadedimages(), false);
+  largewaiting = true;
   followdrawable();
   draw.clear();
 
@@ -258,6 +262,8 @@ void sdlbackend::present(int sync) {
   if (window) {
     lastdrawcalls = draw.endframe();
     swap(sync);
+    if (largewaiting) draw.placeloaded(loadedimages(), true);
+    largewaiting = false;
   }
   pump();
 }
@@ -315,6 +321,8 @@ std::unique_ptr<backend> makesdlbackend() { return std::make_unique<sdlbackend>(
 int lastframedrawcalls() { return live ? live->lastdrawcalls : 0; }
 
 namespace sdltest {
+
+long texturebytes() { return live ? live->draw.texturebytes() : 0; }
 
 std::vector<std::uint8_t> readpicture() {
   if (!live || !live->window) return {};

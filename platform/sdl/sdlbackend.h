@@ -33,6 +33,8 @@ void pushkey(int scancode, bool down, bool repeat = false);
 void pushtext(const std::string& utf8);
 void pushwindowclose();
 void pushfocuslost();
+// Bytes of every texture the renderer holds, mip levels included.
+long texturebytes();
 }  // namespace sdltest
 
 }  // namespace platform

@@ -104,3 +104,33 @@ TEST(atlascells, theshelfpackerplacescellswithoutoverlap) {
 }
 
 }  // namespace
+
+// A font's coverage: one channel, cut from a wider atlas by its stride, and
+// halved as a plain average.
+TEST(atlascells, coveragecellscutfromawideratlasandhalvebyaverage) {
+  const int stride = 7;
+  std::vector<std::uint8_t> atlas(stride * 3, 0);
+  // a 2 by 2 glyph at (3, 1) in the atlas
+  atlas[1 * stride + 3] = 10;
+  atlas[1 * stride + 4] = 20;
+  atlas[2 * stride + 3] = 30;
+  atlas[2 * stride + 4] = 41;
+  pixels cell = makecell(&atlas[1 * stride + 3], 2, 2, 1, stride);
+  ASSERT_EQ(cell.channels, 1);
+  ASSERT_EQ(cell.rgba.size(), static_cast<std::size_t>(cell.width) * cell.height);
+  auto value = [&](const pixels& p, int x, int y) { return p.rgba[static_cast<std::size_t>(y) * p.width + x]; };
+  EXPECT_EQ(value(cell, cellpad, cellpad), 10);
+  EXPECT_EQ(value(cell, cellpad + 1, cellpad + 1), 41);
+  // the edge repeated: left of the glyph its first column, below it its last row
+  EXPECT_EQ(value(cell, 0, cellpad), 10);
+  EXPECT_EQ(value(cell, cellpad + 1, cell.height - 1), 41);
+
+  pixels glyph{2, 2, {10, 20, 30, 41}, 1};
+  pixels half = halve(glyph);
+  ASSERT_EQ(half.channels, 1);
+  ASSERT_EQ(half.rgba.size(), 1u);
+  EXPECT_EQ(half.rgba[0], 25);  // (10 + 20 + 30 + 41 + 2) / 4
+  auto chain = mipchain(cell, atlaslevels);
+  EXPECT_EQ(static_cast<int>(chain.size()), atlaslevels);
+  EXPECT_EQ(chain.back().rgba.size(), static_cast<std::size_t>(chain.back().width) * chain.back().height);
+}
