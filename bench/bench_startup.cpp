@@ -15,8 +15,8 @@
 // (the pictures, sounds and files before the display), display_ms (the
 // window, its GL context and the atlas of the pictures), font_ms (the font
 // rasterised), firstdraw_ms (the splash's first frame drawn and presented:
-// the font's texture and the first shaders), music_ms (decoding the four
-// tracks after the first frame).
+// the font's texture and the first shaders), music_ms (loading the four
+// tracks after the first frame: read, checked and kept encoded).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
