@@ -222,13 +222,17 @@ void sdlbackend::hidemouse() {
 
 // ---- presenting ----
 
-// Sleeps to the next frame's deadline at the display's hertz. A frame that
-// ran more than a frame late starts the count afresh rather than rushing
-// the next ones to catch up.
+// Sleeps to the next frame's deadline at the display's hertz. The first
+// frame has no frame before it to keep apart from, so it goes up at once
+// and the count starts there. A frame that ran more than a frame late
+// starts the count afresh rather than rushing the next ones to catch up.
 void sdlbackend::pace() {
   std::int64_t period = 1000000000 / framehertz;
   std::int64_t now = nanoseconds();
-  if (deadline == 0) deadline = now;
+  if (deadline == 0) {
+    deadline = now;
+    return;
+  }
   deadline += period;
   if (now < deadline) {
     sleepuntil(deadline);
