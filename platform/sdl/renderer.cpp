@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace platform {
 
@@ -107,8 +110,27 @@ GLint minfilter(int sampling, bool coverage) {
   return filtered ? GL_LINEAR : GL_NEAREST;
 }
 
-// Widths tried for a page made to measure, and the least side of one.
+// Widths tried for a page made to measure.
 constexpr int fittedwidths[] = {256, 512, 1024, 2048};
+
+// Runs work(0) to work(count - 1) spread over a few threads, this one
+// among them; with no thread to be had, all here.
+template <typename job>
+void sharework(int count, const job& work) {
+  int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 4);
+  std::atomic<int> next{0};
+  auto run = [&] {
+    for (int i = next++; i < count; i = next++) work(i);
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(run);
+  } catch (const std::system_error&) {
+    // fewer helpers: the ones made and this thread share the work
+  }
+  run();
+  for (std::thread& h : helpers) h.join();
+}
 
 // Largest side of a point sprite, in game pixels: the dots of a burst.
 constexpr float largestdot = 64.0f;
@@ -304,9 +326,12 @@ int renderer::newpage(int sampling, int width, int height, bool coverage) {
 // The cell and its mip levels; cells are aligned to the level count, so
 // level k of the cell is the rectangle of the page at (x, y) >> k.
 void renderer::uploadcell(int tex, const atlas::pixels& cell, int x, int y) {
+  int levels = textures[tex].sampling & 4 ? atlas::atlaslevels : 1;
+  uploadchain(tex, atlas::mipchain(cell, levels), x, y);
+}
+
+void renderer::uploadchain(int tex, const std::vector<atlas::pixels>& chain, int x, int y) {
   texture& t = textures[tex];
-  int levels = t.sampling & 4 ? atlas::atlaslevels : 1;
-  std::vector<atlas::pixels> chain = atlas::mipchain(cell, levels);
   glBindTexture(GL_TEXTURE_2D, t.name);
   boundtexture = -1;
   GLenum format = t.coverage ? GL_ALPHA : GL_RGBA;
@@ -341,8 +366,9 @@ int renderer::fittedpage(int sampling, const std::vector<atlas::pixels>& cells, 
 // The cell in the preferred page when it has room, else the first picture
 // page of its sampling that has, else a new page. uv comes in as the
 // picture's size and goes out as its rectangle in the page.
-bool renderer::placeincell(const atlas::pixels& cell, int sampling, int preferred, int& tex,
-                           uvrect& uv) {
+bool renderer::placeincell(const std::vector<atlas::pixels>& chain, int sampling, int preferred,
+                           int& tex, uvrect& uv) {
+  const atlas::pixels& cell = chain.front();
   int x = 0, y = 0;
   tex = -1;
   auto room = [&](int i) {
@@ -358,7 +384,7 @@ bool renderer::placeincell(const atlas::pixels& cell, int sampling, int preferre
     textures[tex].picturepage = true;
     if (!textures[tex].packer->place(cell.width, cell.height, x, y)) return false;
   }
-  uploadcell(tex, cell, x, y);
+  uploadchain(tex, chain, x, y);
   const texture& t = textures[tex];
   float width = uv.u1, height = uv.v1;
   uv.u0 = static_cast<float>(x + atlas::cellpad) / t.width;
@@ -379,18 +405,26 @@ bool fitsatlas(const image& pic, int largestside) {
   return pic.width < largestside && pic.height < largestside;
 }
 
+// The atlas cell of a small picture and its mip levels.
+std::vector<atlas::pixels> cellchain(const image& pic) {
+  int levels = pic.flags & 4 ? atlas::atlaslevels : 1;
+  return atlas::mipchain(atlas::makecell(pic.rgba.data(), pic.width, pic.height), levels);
+}
+
+// A large picture's mip levels, the first its own pixels, taken from it.
+std::vector<atlas::pixels> largechain(image& pic) {
+  int levels = pic.flags & 4 ? atlas::fulllevels(pic.width, pic.height) : 1;
+  return atlas::mipchain(atlas::pixels{pic.width, pic.height, std::move(pic.rgba)}, levels);
+}
+
 // The pixels are in the driver's hands now: the picture lets its own go.
 void letgopixels(image& pic) { std::vector<std::uint8_t>().swap(pic.rgba); }
 
 }  // namespace
 
 // A large picture (a wall) in a texture of its own with a full mip chain.
-void renderer::placelarge(image& pic) {
-  int sampling = pic.flags & 6;
-  int levels = sampling & 4 ? atlas::fulllevels(pic.width, pic.height) : 1;
-  int tex = newtexture(pic.width, pic.height, sampling, levels);
-  std::vector<atlas::pixels> chain =
-      atlas::mipchain(atlas::pixels{pic.width, pic.height, std::move(pic.rgba)}, levels);
+void renderer::placelarge(image& pic, const std::vector<atlas::pixels>& chain) {
+  int tex = newtexture(pic.width, pic.height, pic.flags & 6, static_cast<int>(chain.size()));
   for (int level = 0; level < static_cast<int>(chain.size()); ++level) {
     const atlas::pixels& p = chain[level];
     glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE,
@@ -399,28 +433,29 @@ void renderer::placelarge(image& pic) {
   pic.texture = keyof(generation, tex);
   pic.u0 = pic.v0 = 0.0f;
   pic.u1 = pic.v1 = 1.0f;
+  pic.uploaded = true;
 }
 
 // Small pictures go into an atlas page of their sampling; large ones (the
 // walls) get a texture of their own. A picture the driver cannot hold, or
 // one a renderer before this one has already taken the pixels of, is left
 // out, as a picture that failed to load.
-void renderer::placeimage(image& pic, int preferred) {
+void renderer::placeimage(image& pic, int preferred, std::vector<atlas::pixels>* made) {
   pic.texture = keyof(generation, nonetexture);
   pic.uploaded = true;
   if (!wellformed(pic)) return;
   if (fitsatlas(pic, largestatlasside)) {
-    atlas::pixels cell = atlas::makecell(pic.rgba.data(), pic.width, pic.height);
+    std::vector<atlas::pixels> chain = made ? std::move(*made) : cellchain(pic);
     int tex = -1;
     uvrect uv{0, 0, static_cast<float>(pic.width), static_cast<float>(pic.height)};
-    if (!placeincell(cell, pic.flags & 6, preferred, tex, uv)) return;
+    if (!placeincell(chain, pic.flags & 6, preferred, tex, uv)) return;
     pic.texture = keyof(generation, tex);
     pic.u0 = uv.u0;
     pic.v0 = uv.v0;
     pic.u1 = uv.u1;
     pic.v1 = uv.v1;
   } else if (pic.width <= maxtexture && pic.height <= maxtexture) {
-    placelarge(pic);
+    placelarge(pic, largechain(pic));
   } else {
     return;
   }
@@ -441,7 +476,7 @@ long renderer::texturebytes() const {
 int renderer::textureof(image& pic) {
   // uploading a cell leaves the batched commands as they are: they never
   // sample the cell
-  if (!pic.uploaded || pic.texture >> 24 != generation) placeimage(pic, -1);
+  if (!pic.uploaded || pic.texture >> 24 != generation) placeimage(pic, -1, nullptr);
   return static_cast<int>(pic.texture & 0xFFFFFF);
 }
 
@@ -456,21 +491,35 @@ void renderer::placeloaded(const std::vector<std::weak_ptr<image>>& pictures, bo
   std::stable_sort(waiting.begin(), waiting.end(),
                    [](const auto& a, const auto& b) { return a->height > b->height; });
   for (int sampling = 0; sampling <= 6; sampling += 2) {
+    std::vector<image*> ours;
     std::vector<atlas::pixels> cells;
-    auto ours = [&](const image& pic) {
-      return (pic.flags & 6) == sampling && wellformed(pic) && fitsatlas(pic, largestatlasside);
-    };
     for (const auto& pic : waiting) {
-      if (ours(*pic)) cells.push_back({atlas::cellside(pic->width), atlas::cellside(pic->height), {}});
+      if ((pic->flags & 6) != sampling || !wellformed(*pic) || !fitsatlas(*pic, largestatlasside)) {
+        continue;
+      }
+      ours.push_back(pic.get());
+      cells.push_back({atlas::cellside(pic->width), atlas::cellside(pic->height), {}});
     }
-    if (cells.empty()) continue;
+    if (ours.empty()) continue;
+    // their cells and mip levels made on several threads, then uploaded here
+    std::vector<std::vector<atlas::pixels>> chains(ours.size());
+    sharework(static_cast<int>(ours.size()), [&](int i) { chains[i] = cellchain(*ours[i]); });
     int page = fittedpage(sampling, cells, false);
     textures[page].picturepage = true;
-    for (auto& pic : waiting) {
-      if (ours(*pic)) placeimage(*pic, page);
-    }
+    for (std::size_t i = 0; i < ours.size(); ++i) placeimage(*ours[i], page, &chains[i]);
   }
   if (!large) return;
+  std::vector<image*> big;
+  for (const auto& pic : waiting) {
+    if (wellformed(*pic) && !fitsatlas(*pic, largestatlasside) && pic->width <= maxtexture &&
+        pic->height <= maxtexture) {
+      big.push_back(pic.get());
+    }
+  }
+  std::vector<std::vector<atlas::pixels>> chains(big.size());
+  sharework(static_cast<int>(big.size()), [&](int i) { chains[i] = largechain(*big[i]); });
+  for (std::size_t i = 0; i < big.size(); ++i) placelarge(*big[i], chains[i]);
+  // what is left cannot be placed, and is marked so
   for (auto& pic : waiting) textureof(*pic);
 }
 
@@ -482,7 +531,8 @@ renderer::fontglyphs& renderer::glyphsof(font& f) {
   fontglyphs glyphs;
   struct piece {
     int code;
-    atlas::pixels cell;
+    atlas::pixels cell;  // its size; the pixels are in chain
+    std::vector<atlas::pixels> chain;
   };
   std::vector<piece> pieces;
   bool wellformed = f.atlaswidth > 0 && f.atlasheight > 0 &&
@@ -493,20 +543,27 @@ renderer::fontglyphs& renderer::glyphsof(font& f) {
         g.atlasx + g.width > f.atlaswidth || g.atlasy + g.height > f.atlasheight) {
       continue;
     }
+    pieces.push_back({c, {atlas::cellside(g.width), atlas::cellside(g.height), {}, 1}, {}});
+  }
+  // the cells and their mip levels, made on several threads: the first
+  // frame waits for them
+  sharework(static_cast<int>(pieces.size()), [&](int i) {
+    const glyph& g = f.glyphs[pieces[i].code];
     const std::uint8_t* from =
         f.atlas.data() + static_cast<std::size_t>(g.atlasy) * f.atlaswidth + g.atlasx;
-    pieces.push_back({c, atlas::makecell(from, g.width, g.height, 1, f.atlaswidth)});
-  }
+    pieces[i].chain = atlas::mipchain(atlas::makecell(from, g.width, g.height, 1, f.atlaswidth),
+                                      atlas::atlaslevels);
+  });
   std::stable_sort(pieces.begin(), pieces.end(),
                    [](const piece& a, const piece& b) { return a.cell.height > b.cell.height; });
   std::vector<atlas::pixels> cells;
-  for (const piece& p : pieces) cells.push_back({p.cell.width, p.cell.height, {}, 1});
+  for (const piece& p : pieces) cells.push_back(p.cell);
   int tex = fittedpage(6, cells, true);
   const int width = textures[tex].width, height = textures[tex].height;
   for (const piece& p : pieces) {
     int x = 0, y = 0;
     if (!textures[tex].packer->place(p.cell.width, p.cell.height, x, y)) continue;
-    uploadcell(tex, p.cell, x, y);
+    uploadchain(tex, p.chain, x, y);
     const glyph& g = f.glyphs[p.code];
     glyphs.has[p.code] = true;
     glyphs.uv[p.code] = {static_cast<float>(x + atlas::cellpad) / width,

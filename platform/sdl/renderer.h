@@ -122,10 +122,12 @@ class renderer {
   int newtexture(int width, int height, int sampling, int levels, bool coverage = false);
   int newpage(int sampling, int width, int height, bool coverage = false);
   int fittedpage(int sampling, const std::vector<atlas::pixels>& cells, bool coverage);
-  bool placeincell(const atlas::pixels& cell, int sampling, int preferred, int& tex, uvrect& uv);
-  void placelarge(image& pic);
+  bool placeincell(const std::vector<atlas::pixels>& chain, int sampling, int preferred, int& tex,
+                   uvrect& uv);
+  void placelarge(image& pic, const std::vector<atlas::pixels>& chain);
   void uploadcell(int tex, const atlas::pixels& cell, int x, int y);
-  void placeimage(image& pic, int preferred);
+  void uploadchain(int tex, const std::vector<atlas::pixels>& chain, int x, int y);
+  void placeimage(image& pic, int preferred, std::vector<atlas::pixels>* made);
   int textureof(image& pic);
   fontglyphs& glyphsof(font& f);
   int whitetexture();
