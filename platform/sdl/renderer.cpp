@@ -509,17 +509,7 @@ void renderer::placeloaded(const std::vector<std::weak_ptr<image>>& pictures, bo
     for (std::size_t i = 0; i < ours.size(); ++i) placeimage(*ours[i], page, &chains[i]);
   }
   if (!large) return;
-  std::vector<image*> big;
-  for (const auto& pic : waiting) {
-    if (wellformed(*pic) && !fitsatlas(*pic, largestatlasside) && pic->width <= maxtexture &&
-        pic->height <= maxtexture) {
-      big.push_back(pic.get());
-    }
-  }
-  std::vector<std::vector<atlas::pixels>> chains(big.size());
-  sharework(static_cast<int>(big.size()), [&](int i) { chains[i] = largechain(*big[i]); });
-  for (std::size_t i = 0; i < big.size(); ++i) placelarge(*big[i], chains[i]);
-  // what is left cannot be placed, and is marked so
+  // one at a time, so only one wall's mip levels are held at once
   for (auto& pic : waiting) textureof(*pic);
 }
 
