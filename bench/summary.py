@@ -15,7 +15,9 @@ targets:
   - the drawing of a fight frame of 3,000 dots to 8 ms, of 30,000 to 40.
 
 The simulation benchmark also runs once under callgrind for the
-instructions of one simulated frame. Drawing benchmarks need a display
+instructions of one simulated frame. On a virtual machine each program's
+share of CPU time taken by the host ("host steal") is shown too: figures
+measured under much of it are slower than the code. Drawing benchmarks need a display
 (run under Xvfb); without one they are left out by the programs themselves.
 Ends with status 1 when a program fails, not when a target is missed.
 """
@@ -93,6 +95,24 @@ def figures(row):
     return found
 
 
+def cputimes():
+    """The machine's CPU time so far: (stolen by the host, all), or None."""
+    try:
+        with open("/proc/stat") as f:
+            fields = [int(v) for v in f.readline().split()[1:]]
+    except (OSError, ValueError):
+        return None
+    # user nice system idle iowait irq softirq steal; guest time is in user
+    return (fields[7] if len(fields) > 7 else 0), sum(fields[:8])
+
+
+def stolen(before, after):
+    """The share of CPU time a virtual machine's host took between two reads."""
+    if before is None or after is None or after[1] <= before[1]:
+        return None
+    return 100.0 * (after[0] - before[0]) / (after[1] - before[1])
+
+
 def run(program, repetitions, out):
     """Runs one program; its console output goes to a log beside the results."""
     command = [program, "--benchmark_repetitions=%d" % repetitions,
@@ -149,9 +169,14 @@ def main():
         if not os.access(program, os.X_OK) or program.endswith((".json", ".log")):
             continue
         out = program + ".json"
+        before = cputimes()
         if not run(program, repetitions, out):
             failed.append(os.path.basename(program))
             continue
+        # figures taken while the host stole much time are slower than the code
+        steal = stolen(before, cputimes())
+        if steal is not None:
+            rows.append((os.path.basename(program), "host steal", steal, None, "percent"))
         with open(out) as f:
             results = json.load(f)
         for row in results.get("benchmarks", []):
