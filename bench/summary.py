@@ -17,8 +17,9 @@ targets:
 The simulation benchmark also runs once under callgrind for the
 instructions of one simulated frame. On a virtual machine each program's
 share of CPU time taken by the host ("host steal") is shown too: figures
-measured under much of it are slower than the code. Drawing benchmarks need a display
-(run under Xvfb); without one they are left out by the programs themselves.
+measured under much of it are slower than the code. Drawing benchmarks
+need a display (run under Xvfb); without one they are left out by the
+programs themselves.
 Ends with status 1 when a program fails, not when a target is missed.
 """
 

@@ -425,11 +425,7 @@ void letgopixels(image& pic) { std::vector<std::uint8_t>().swap(pic.rgba); }
 // A large picture (a wall) in a texture of its own with a full mip chain.
 void renderer::placelarge(image& pic, const std::vector<atlas::pixels>& chain) {
   int tex = newtexture(pic.width, pic.height, pic.flags & 6, static_cast<int>(chain.size()));
-  for (int level = 0; level < static_cast<int>(chain.size()); ++level) {
-    const atlas::pixels& p = chain[level];
-    glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, p.width, p.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                    p.rgba.data());
-  }
+  uploadchain(tex, chain, 0, 0);
   pic.texture = keyof(generation, tex);
   pic.u0 = pic.v0 = 0.0f;
   pic.u1 = pic.v1 = 1.0f;
@@ -521,8 +517,7 @@ renderer::fontglyphs& renderer::glyphsof(font& f) {
   fontglyphs glyphs;
   struct piece {
     int code;
-    atlas::pixels cell;  // its size; the pixels are in chain
-    std::vector<atlas::pixels> chain;
+    std::vector<atlas::pixels> chain;  // the cell and its mip levels
   };
   std::vector<piece> pieces;
   bool wellformed = f.atlaswidth > 0 && f.atlasheight > 0 &&
@@ -533,7 +528,7 @@ renderer::fontglyphs& renderer::glyphsof(font& f) {
         g.atlasx + g.width > f.atlaswidth || g.atlasy + g.height > f.atlasheight) {
       continue;
     }
-    pieces.push_back({c, {atlas::cellside(g.width), atlas::cellside(g.height), {}, 1}, {}});
+    pieces.push_back({c, {}});
   }
   // the cells and their mip levels, made on several threads: the first
   // frame waits for them
@@ -544,15 +539,19 @@ renderer::fontglyphs& renderer::glyphsof(font& f) {
     pieces[i].chain = atlas::mipchain(atlas::makecell(from, g.width, g.height, 1, f.atlaswidth),
                                       atlas::atlaslevels);
   });
-  std::stable_sort(pieces.begin(), pieces.end(),
-                   [](const piece& a, const piece& b) { return a.cell.height > b.cell.height; });
-  std::vector<atlas::pixels> cells;
-  for (const piece& p : pieces) cells.push_back(p.cell);
+  std::stable_sort(pieces.begin(), pieces.end(), [](const piece& a, const piece& b) {
+    return a.chain.front().height > b.chain.front().height;
+  });
+  std::vector<atlas::pixels> cells;  // their sizes
+  for (const piece& p : pieces) {
+    cells.push_back({p.chain.front().width, p.chain.front().height, {}, 1});
+  }
   int tex = fittedpage(6, cells, true);
   const int width = textures[tex].width, height = textures[tex].height;
   for (const piece& p : pieces) {
     int x = 0, y = 0;
-    if (!textures[tex].packer->place(p.cell.width, p.cell.height, x, y)) continue;
+    const atlas::pixels& cell = p.chain.front();
+    if (!textures[tex].packer->place(cell.width, cell.height, x, y)) continue;
     uploadchain(tex, p.chain, x, y);
     const glyph& g = f.glyphs[p.code];
     glyphs.has[p.code] = true;
