@@ -67,7 +67,6 @@ void game::decidelevel(int firstenemy) {
 // presented. Its steps run in turn, each seeing what the ones before it
 // left, so several transitions can happen in one frame.
 void game::changemodes() {
-  int t = ticks - statetime;
   if (mode == "2vs" && result == 0) {
     knockout();
     if (men[2]->dead == 1) decide(1, "PLAYER 1 WINS!");
@@ -76,8 +75,9 @@ void game::changemodes() {
   }
   if (mode == "1" && result == 0) decidelevel(2);
   if (mode == "2coop" && result == 0) decidelevel(3);
-  t = ticks - statetime;
 
+  int t = ticks - statetime;
+  // read once, so every step of this frame sees the same Enter and Space
   bool enter = KeyDown(KEY_ENTER) != 0;
   bool space = KeyDown(KEY_SPACE) != 0;
   bool levels = mode == "1" || mode == "2coop";
@@ -96,7 +96,7 @@ void game::changemodes() {
   t = ticks - statetime;
   if (state == "level completed") {
     levelcompleted(t);
-    if (KeyDown(KEY_ENTER) || KeyDown(KEY_SPACE)) {
+    if (enter || space) {
       state = level == 20 ? "game over" : "end";
       statetime = ticks;
     }
@@ -105,7 +105,7 @@ void game::changemodes() {
   if (state == "game over") {
     gameover(t);
     // Space does not leave the name entry
-    if (KeyDown(KEY_ENTER) && t > 20) {
+    if (enter && t > 20) {
       state = "highscores";
       statetime = ticks;
       updatescores(name, totalscore);
@@ -115,7 +115,7 @@ void game::changemodes() {
   t = ticks - statetime;
   if (state == "highscores") {
     showhighscores(t);
-    if (t > 20 && (KeyDown(KEY_ENTER) || KeyDown(KEY_SPACE))) state = "end";
+    if (t > 20 && (enter || space)) state = "end";
   }
   if (KeyDown(KEY_ESCAPE)) {
     exitcode = 3;
