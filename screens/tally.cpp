@@ -16,9 +16,18 @@ constexpr int countstart = 300;
 constexpr int countend = 420;
 constexpr double countframes = 120.0;
 
-// ⌊value × (420 − s) / 120⌋, the product in 64 bits, the quotient in double.
-int64 countdown(int64 value, int s) {
-  return static_cast<int64>(static_cast<double>(value * (countend - s)) / countframes);
+// value × frames / 120, the product in 64 bits, the quotient in double.
+double share(int64 value, int frames) {
+  return static_cast<double>(value * frames) / countframes;
+}
+
+// ⌊value × (420 − s) / 120⌋: what is left of value at s.
+int64 countdown(int64 value, int s) { return static_cast<int64>(share(value, countend - s)); }
+
+// ⌊from × (420 − s) / 120 + to × (s − 300) / 120⌋: from counted up to to
+// at s, the two shares summed in double.
+int64 countup(int64 from, int64 to, int s) {
+  return static_cast<int64>(share(from, countend - s) + share(to, s - countstart));
 }
 
 struct tallyrow {
@@ -51,8 +60,7 @@ void game::levelcompleted(int t) {
   if (s >= countstart && s <= countend) {
     comboscore = countdown(levelscore, s);
     shownbonus = countdown(bonus, s);
-    total = static_cast<int64>(static_cast<double>(startscore * (countend - s)) / countframes +
-                               static_cast<double>(totalscore * (s - countstart)) / countframes);
+    total = countup(startscore, totalscore, s);
   } else if (s > countend) {
     comboscore = 0;
     shownbonus = 0;
@@ -78,9 +86,12 @@ void game::gameover(int t) {
   int k = GetChar();
   if (k == KEY_BACKSPACE || k == KEY_DELETE) {
     if (namelength > 1) --namelength;
-  } else if (namelength <= maxnamelength && converttochar(k) != "nope") {
-    namechars[namelength] = converttochar(k);
-    ++namelength;
+  } else if (namelength <= maxnamelength) {
+    std::string c = converttochar(k);
+    if (c != "nope") {
+      namechars[namelength] = c;
+      ++namelength;
+    }
   }
   std::string typed;
   for (int i = 1; i < namelength; ++i) typed += namechars[i];
