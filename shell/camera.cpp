@@ -66,7 +66,7 @@ void game::makezoom() {
 // moves by its step of 2.
 void game::varycolor() {
   for (int r = 1; r <= colorcount; ++r) {
-    for (int c = 1; c <= 3; ++c) {
+    for (int c = 1; c <= colourchannels; ++c) {
       if (Rnd(0, 1000) > 990) colorstep[r][c] = -colorstep[r][c];
       if (colors[r][c] > 253) colorstep[r][c] = -2.0f;
       if (colors[r][c] < 2) colorstep[r][c] = 2.0f;

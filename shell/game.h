@@ -21,6 +21,15 @@ using int64 = std::int64_t;
 template <typename T, std::size_t rows, std::size_t cols>
 using table = std::array<std::array<T, cols>, rows>;
 
+// The cap on fighters in one round, the burst pool size and the last row of
+// the colour table. The arrays of them count from 1 (entry 0 stays empty),
+// so each is one longer.
+constexpr int maxfighters = 6;
+constexpr int burstcount = 100;
+constexpr int colourrows = 11;
+// a colour row: red, green and blue in entries 1 to 3 (entry 0 stays empty)
+constexpr int colourchannels = 3;
+
 class game {
  public:
   game();
@@ -72,7 +81,7 @@ class game {
   int combo = 0;
   int lastframetime = 0;
   int nextburst = 1;
-  std::array<std::unique_ptr<dotburst>, 101> bursts;
+  std::array<std::unique_ptr<dotburst>, burstcount + 1> bursts;
   int playerspeed = 3;
   int flexibility = 3;
   int prefs5 = 1;
@@ -86,11 +95,11 @@ class game {
   std::string mode = "1";
   int result = 0;
   int ticks = 0;
-  int colorcount = 11;
-  table<float, 12, 4> colorstep{};
-  table<int, 12, 4> colors{};
-  int mancount = 6;
-  std::array<std::unique_ptr<man>, 7> men;
+  int colorcount = colourrows;
+  table<float, colourrows + 1, colourchannels + 1> colorstep{};
+  table<int, colourrows + 1, colourchannels + 1> colors{};
+  int mancount = maxfighters;
+  std::array<std::unique_ptr<man>, maxfighters + 1> men;
   float slowtime = 0.0f;
   std::string scritta;
   int scrittatime = 0;
@@ -157,7 +166,3 @@ class game {
   void startburst(float x, float y, float vx, float vy, int count, int plasma,
                   float spread, int strong, int radius);
 };
-
-// The cap on fighters in one round, and the burst pool size.
-constexpr int maxfighters = 6;
-constexpr int burstcount = 100;
