@@ -40,7 +40,7 @@ struct glyph {
   int atlasy = 0;
 };
 
-// A font rasterised once into a single-channel atlas, with a white texel.
+// A font rasterised once into a single-channel atlas.
 struct font {
   int size = 0;
   int lineheight = 0;
@@ -50,7 +50,6 @@ struct font {
   int atlaswidth = 0;
   int atlasheight = 0;
   std::vector<std::uint8_t> atlas;  // coverage, atlaswidth * atlasheight
-  int whitex = 0, whitey = 0;       // a fully covered texel
   // backend data
   unsigned texture = 0;
   bool uploaded = false;

@@ -1,6 +1,5 @@
 // The image font: FreeType rasterises ASCII 32 to 126 once, smoothed, at a
-// pixel size into one single-channel atlas that also holds a 2 by 2 block of
-// full coverage, the white texel that lines and rectangles sample.
+// pixel size into one single-channel atlas of their coverage.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,7 +18,6 @@ constexpr int lastchar = 126;
 constexpr int maxfontsize = 2048;   // pixels
 constexpr int maxatlasside = 8192;
 constexpr int padding = 2;          // blank texels around every glyph
-constexpr int whiteside = 2;
 
 // A 26.6 fixed-point length rounded to whole pixels, held to a sane range
 // so hostile metrics cannot overflow later sums.
@@ -99,19 +97,17 @@ bool rasterise(FT_Face face, int pixelsize, font& out) {
   out.ascent = pixels(face->size->metrics.ascender);
   if (out.lineheight <= 0) return false;
 
-  // item 0 is the white block, item 1 + c - firstchar the glyph of c
-  std::vector<bitmap> items(1 + lastchar - firstchar + 1);
-  items[0].width = items[0].height = whiteside;
-  items[0].coverage.assign(whiteside * whiteside, 255);
+  // item c - firstchar is the glyph of c
+  std::vector<bitmap> items(lastchar - firstchar + 1);
   // a glyph is at most a few times the pixel size; larger bitmaps come from a broken font
   int maxside = 4 * pixelsize + 16;
   std::int64_t area = 0;
-  int widest = whiteside;
+  int widest = 0;
   for (int c = firstchar; c <= lastchar; ++c) {
     if (FT_Get_Char_Index(face, static_cast<FT_ULong>(c)) == 0) continue;
     if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER | FT_LOAD_TARGET_NORMAL) != 0) continue;
     FT_GlyphSlot slot = face->glyph;
-    bitmap& b = items[1 + c - firstchar];
+    bitmap& b = items[c - firstchar];
     if (!copycoverage(slot->bitmap, maxside, b)) {
       b = bitmap{};
       continue;
@@ -146,15 +142,9 @@ bool rasterise(FT_Face face, int pixelsize, font& out) {
       std::memcpy(out.atlas.data() + static_cast<std::size_t>(ys[i] + y) * width + xs[i],
                   b.coverage.data() + static_cast<std::size_t>(y) * b.width, b.width);
     }
-    if (i == 0) {
-      // the block's top-left texel; the point (whitex + 1, whitey + 1) is its centre
-      out.whitex = xs[0];
-      out.whitey = ys[0];
-    } else {
-      glyph& g = out.glyphs[firstchar + i - 1];
-      g.atlasx = xs[i];
-      g.atlasy = ys[i];
-    }
+    glyph& g = out.glyphs[firstchar + i];
+    g.atlasx = xs[i];
+    g.atlasy = ys[i];
   }
   return true;
 }

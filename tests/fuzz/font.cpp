@@ -1,7 +1,6 @@
 // Fuzzes the font rasteriser: the first byte chooses a pixel size, the rest
 // is the font. A rasterised font has a line height, an atlas of its stated
-// size, a fully covered white block and every glyph inside the atlas; a
-// refused one is empty.
+// size and every glyph inside the atlas; a refused one is empty.
 #include <cstdint>
 #include <cstdlib>
 
@@ -23,12 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (f.lineheight <= 0 || f.atlaswidth <= 0 || f.atlasheight <= 0 ||
         f.atlas.size() != static_cast<std::size_t>(f.atlaswidth) * f.atlasheight) {
       std::abort();
-    }
-    if (!inside(f, f.whitex, f.whitey, 2, 2)) std::abort();
-    for (int y = 0; y < 2; ++y) {
-      for (int x = 0; x < 2; ++x) {
-        if (f.atlas[static_cast<std::size_t>(f.whitey + y) * f.atlaswidth + f.whitex + x] != 255) std::abort();
-      }
     }
     for (int c = 0; c < 256; ++c) {
       const platform::glyph& g = f.glyphs[c];

@@ -54,8 +54,8 @@ TEST_F(imagefonts, metrics_at_200_pixels) {
   EXPECT_EQ(TextHeight("AI"), f->lineheight);
 }
 
-// Every glyph's rectangle lies inside the atlas with its padding, no two
-// overlap, and the white block is fully covered.
+// Every glyph's rectangle lies inside the atlas with its padding and no two
+// overlap.
 TEST_F(imagefonts, atlas_holds_every_glyph_apart) {
   imagefont f = LoadImageFont(dejavu, 40, 4);
   ASSERT_GT(f->atlaswidth, 0);
@@ -63,7 +63,7 @@ TEST_F(imagefonts, atlas_holds_every_glyph_apart) {
   struct box {
     int x0, y0, x1, y1;
   };
-  std::vector<box> boxes{{f->whitex, f->whitey, f->whitex + 2, f->whitey + 2}};
+  std::vector<box> boxes;
   for (int c = 33; c <= 126; ++c) {
     const glyph& g = f->glyphs[c];
     ASSERT_GT(g.width, 0) << c;
@@ -83,9 +83,6 @@ TEST_F(imagefonts, atlas_holds_every_glyph_apart) {
     }
   }
   auto at = [&](int x, int y) { return f->atlas[static_cast<std::size_t>(y) * f->atlaswidth + x]; };
-  for (int y = 0; y < 2; ++y) {
-    for (int x = 0; x < 2; ++x) EXPECT_EQ(at(f->whitex + x, f->whitey + y), 255);
-  }
   // the bar of an I is solid: its middle column is covered in the middle row
   const glyph& i = f->glyphs[int('I')];
   EXPECT_GT(at(i.atlasx + i.width / 2, i.atlasy + i.height / 2), 200);
