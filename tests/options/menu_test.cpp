@@ -16,7 +16,7 @@ namespace {
 
 // Frame f of the menu polls Left, Right, Up and Down scripted up to frame
 // f; its leaving test sees the keys of frame f + 1.
-class OptionsMenu : public ::testing::Test {
+class optionsmenu : public ::testing::Test {
  protected:
   harness::gamefolder folder;
   headlessbackend* b = nullptr;
@@ -45,7 +45,7 @@ class OptionsMenu : public ::testing::Test {
   }
 };
 
-TEST_F(OptionsMenu, LeftAndRightChangeTheSelectedRowByOneWithinItsRange) {
+TEST_F(optionsmenu, LeftAndRightChangeTheSelectedRowByOneWithinItsRange) {
   struct row {
     std::vector<std::pair<int, int>> keys;  // frame, key pressed that frame
     int game::*field;
@@ -89,7 +89,7 @@ TEST_F(OptionsMenu, LeftAndRightChangeTheSelectedRowByOneWithinItsRange) {
   }
 }
 
-TEST_F(OptionsMenu, LeavingWritesTheFileOnEnterSpaceOrEscape) {
+TEST_F(optionsmenu, LeavingWritesTheFileOnEnterSpaceOrEscape) {
   for (int key : {KEY_ENTER, KEY_SPACE, KEY_ESCAPE}) {
     b = &harness::fresh();
     g.gravity = 1;
@@ -101,14 +101,14 @@ TEST_F(OptionsMenu, LeavingWritesTheFileOnEnterSpaceOrEscape) {
   }
 }
 
-TEST_F(OptionsMenu, ThePressThatOpenedItDoesNotLeave) {
+TEST_F(optionsmenu, ThePressThatOpenedItDoesNotLeave) {
   keyboard::press(KEY_ENTER);
   b->tap(5, KEY_ESCAPE);
   ASSERT_TRUE(run());
   EXPECT_EQ(b->frame(), 5);
 }
 
-TEST_F(OptionsMenu, ResetOptionsRestoresTheDefaultsKeepsPrefs2AndStaysOpen) {
+TEST_F(optionsmenu, ResetOptionsRestoresTheDefaultsKeepsPrefs2AndStaysOpen) {
   for (int key : {KEY_ENTER, KEY_SPACE}) {
     b = &harness::fresh();
     g.prefs2 = 77;
@@ -133,7 +133,7 @@ TEST_F(OptionsMenu, ResetOptionsRestoresTheDefaultsKeepsPrefs2AndStaysOpen) {
   }
 }
 
-TEST_F(OptionsMenu, APendingLeftOnResetActsOnTheNextRowSelected) {
+TEST_F(optionsmenu, APendingLeftOnResetActsOnTheNextRowSelected) {
   g.gravity = 5;
   g.musicvolume = 5;
   b->tap(1, KEY_UP);     // RESET OPTIONS
@@ -145,7 +145,7 @@ TEST_F(OptionsMenu, APendingLeftOnResetActsOnTheNextRowSelected) {
   EXPECT_EQ(g.musicvolume, 5);
 }
 
-TEST_F(OptionsMenu, UpAndDownWrapOverTwelveRows) {
+TEST_F(optionsmenu, UpAndDownWrapOverTwelveRows) {
   g.musicvolume = 5;
   b->tap(1, KEY_UP);    // 12
   b->tap(2, KEY_DOWN);  // 1
@@ -157,14 +157,14 @@ TEST_F(OptionsMenu, UpAndDownWrapOverTwelveRows) {
   EXPECT_EQ(g.musicvolume, 6);
 }
 
-TEST_F(OptionsMenu, HoldsPrefs5InEveryFrame) {
+TEST_F(optionsmenu, HoldsPrefs5InEveryFrame) {
   g.prefs5 = 12;
   b->tap(2, KEY_ESCAPE);
   ASSERT_TRUE(run());
   EXPECT_EQ(g.prefs5, 7);
 }
 
-TEST_F(OptionsMenu, TheQuitRequestEndsWithoutWriting) {
+TEST_F(optionsmenu, TheQuitRequestEndsWithoutWriting) {
   std::string before = folder.read("prefs.qfp");
   ASSERT_FALSE(before.empty());
   b->tap(1, KEY_RIGHT);
@@ -174,7 +174,7 @@ TEST_F(OptionsMenu, TheQuitRequestEndsWithoutWriting) {
   EXPECT_EQ(folder.read("prefs.qfp"), before);
 }
 
-TEST_F(OptionsMenu, DrawsTheTitleAndTwelveCentredRows) {
+TEST_F(optionsmenu, DrawsTheTitleAndTwelveCentredRows) {
   b->record(2, 2);
   colour selected{};
   b->onpresent = [&](int frame) {

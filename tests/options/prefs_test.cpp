@@ -31,7 +31,7 @@ std::string filebytes(const values& v) {
   return out;
 }
 
-class PrefsFile : public ::testing::Test {
+class prefsfile : public ::testing::Test {
  protected:
   harness::gamefolder folder{harness::assets::none};
   void SetUp() override { harness::fresh(); }
@@ -45,14 +45,14 @@ class PrefsFile : public ::testing::Test {
   }
 };
 
-TEST(Prefs, InitprefsSetsEveryDefault) {
+TEST(prefs, InitprefsSetsEveryDefault) {
   game g;
   g.prefs2 = 55;
   g.initprefs();
   EXPECT_EQ(fieldsof(g), defaults);
 }
 
-TEST(Prefs, ResetoptionsLeavesThePrefs2Alone) {
+TEST(prefs, ResetoptionsLeavesThePrefs2Alone) {
   game g;
   g.initprefs();
   g.prefs2 = -9;
@@ -64,7 +64,7 @@ TEST(Prefs, ResetoptionsLeavesThePrefs2Alone) {
   EXPECT_EQ(fieldsof(g), expected);
 }
 
-TEST_F(PrefsFile, FirstStartWritesTheDefaults) {
+TEST_F(prefsfile, FirstStartWritesTheDefaults) {
   game g;
   g.initprefs();
   g.readprefs();
@@ -72,7 +72,7 @@ TEST_F(PrefsFile, FirstStartWritesTheDefaults) {
   EXPECT_EQ(fieldsof(g), defaults);
 }
 
-TEST_F(PrefsFile, ReadsEachLineHeldToItsRange) {
+TEST_F(prefsfile, ReadsEachLineHeldToItsRange) {
   struct row {
     std::string bytes;
     values expected;
@@ -105,7 +105,7 @@ TEST_F(PrefsFile, ReadsEachLineHeldToItsRange) {
   for (const row& r : rows) EXPECT_EQ(readfrom(r.bytes), r.expected) << r.bytes;
 }
 
-TEST_F(PrefsFile, AnEmptyFileStaysEmptyAndLongOnesGetFourteenLinesAtTheNextWrite) {
+TEST_F(prefsfile, AnEmptyFileStaysEmptyAndLongOnesGetFourteenLinesAtTheNextWrite) {
   readfrom("");
   EXPECT_EQ(folder.read("prefs.qfp"), "");
   folder.write("prefs.qfp", filebytes(defaults) + "1\r\n2\r\n");
@@ -116,7 +116,7 @@ TEST_F(PrefsFile, AnEmptyFileStaysEmptyAndLongOnesGetFourteenLinesAtTheNextWrite
   EXPECT_EQ(folder.read("prefs.qfp"), filebytes(defaults));
 }
 
-TEST_F(PrefsFile, ReservedLinesAreWrittenBackAsRead) {
+TEST_F(prefsfile, ReservedLinesAreWrittenBackAsRead) {
   folder.write("prefs.qfp", "7\r\n-123456\r\n4\r\n5\r\n9\r\n");
   game g;
   g.initprefs();
@@ -134,7 +134,7 @@ TEST_F(PrefsFile, ReservedLinesAreWrittenBackAsRead) {
   EXPECT_EQ(folder.read("prefs.qfp"), filebytes(expected));
 }
 
-TEST_F(PrefsFile, AFailedSaveLeavesTheOldFileWhole) {
+TEST_F(prefsfile, AFailedSaveLeavesTheOldFileWhole) {
   game g;
   g.initprefs();
   g.writeprefs();
@@ -149,7 +149,7 @@ TEST_F(PrefsFile, AFailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(g.blood, 20);
 }
 
-TEST_F(PrefsFile, AFolderThatCannotBeWrittenRunsOnTheDefaults) {
+TEST_F(prefsfile, AFolderThatCannotBeWrittenRunsOnTheDefaults) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
   folder.write("prefs.qfp", "1\r\n0\r\n9\r\n");
   ::chmod(folder.path().c_str(), 0555);
@@ -162,7 +162,7 @@ TEST_F(PrefsFile, AFolderThatCannotBeWrittenRunsOnTheDefaults) {
   EXPECT_EQ(folder.read("prefs.qfp"), "1\r\n0\r\n9\r\n");
 }
 
-TEST(Prefs, TheTableCoversEveryFieldOnceInFileOrder) {
+TEST(prefs, TheTableCoversEveryFieldOnceInFileOrder) {
   const std::vector<int game::*> order = {&game::prefsflag,  &game::prefs2,      &game::playerspeed,
                                           &game::flexibility, &game::prefs5,      &game::blowpower,
                                           &game::plasma,      &game::slowmotion,  &game::fullscreen,

@@ -19,7 +19,7 @@ void hold(int key) {
   if (!KeyDown(key)) keyboard::press(key);
 }
 
-TEST(TwoVs, BoutTextsCountTheWinsAndBothOutGoesToPlayerTwo) {
+TEST(twovs, BoutTextsCountTheWinsAndBothOutGoesToPlayerTwo) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   auto g = std::make_unique<game>();
@@ -72,7 +72,7 @@ TEST(TwoVs, BoutTextsCountTheWinsAndBothOutGoesToPlayerTwo) {
   EXPECT_EQ(g->level, 1);
 }
 
-TEST(TwoVs, ANewGameStartsTheWinsAtZero) {
+TEST(twovs, ANewGameStartsTheWinsAtZero) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   auto g = std::make_unique<game>();

@@ -47,7 +47,7 @@ void winatfight(game& g) {
 
 int statetime(const game& g) { return g.ticks - g.statetime; }
 
-TEST(TypeOne, TwentyLevelsWonWithTheKeyPairEndInTheNameEntryAndTheScoreFile) {
+TEST(typeone, TwentyLevelsWonWithTheKeyPairEndInTheNameEntryAndTheScoreFile) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   auto g = std::make_unique<game>();
@@ -113,7 +113,7 @@ TEST(TypeOne, TwentyLevelsWonWithTheKeyPairEndInTheNameEntryAndTheScoreFile) {
   EXPECT_EQ(folder.read("scores.txt"), expected);
 }
 
-TEST(TypeOne, EscapeInGameOverChangesNoFile) {
+TEST(typeone, EscapeInGameOverChangesNoFile) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   auto g = std::make_unique<game>();
@@ -136,7 +136,7 @@ TEST(TypeOne, EscapeInGameOverChangesNoFile) {
   for (const auto& entry : g->highscores) EXPECT_EQ(entry->score, 0);
 }
 
-TEST(TypeOne, ALostLevelEndsTheGame) {
+TEST(typeone, ALostLevelEndsTheGame) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   auto g = std::make_unique<game>();
@@ -164,7 +164,7 @@ TEST(TypeOne, ALostLevelEndsTheGame) {
   for (const auto& entry : g->highscores) EXPECT_EQ(entry->name, "NOBODY");
 }
 
-TEST(TwoCoop, LevelsGiveSixFightersAndTheKeyPairEmptiesPlayerTwoToo) {
+TEST(twocoop, LevelsGiveSixFightersAndTheKeyPairEmptiesPlayerTwoToo) {
   struct row {
     int level;
     int strong;

@@ -19,7 +19,7 @@ namespace {
 // first frame is frame 2. The keys of frame f arrive as frame f - 1 is
 // presented: a screen that begins at frame f drops them, frame f's Up and
 // Down see them, and frame f - 1's Enter, Space and Escape tests see them.
-class Menus : public ::testing::Test {
+class menus : public ::testing::Test {
  protected:
   harness::gamefolder folder;
   headlessbackend* b = nullptr;
@@ -42,7 +42,7 @@ class Menus : public ::testing::Test {
   }
 };
 
-TEST_F(Menus, StartScreenDrawsTheTitleAndFiveItems) {
+TEST_F(menus, StartScreenDrawsTheTitleAndFiveItems) {
   b->record(2, 4);
   b->tap(3, KEY_DOWN);
   b->tap(5, KEY_ESCAPE);
@@ -86,13 +86,13 @@ TEST_F(Menus, StartScreenDrawsTheTitleAndFiveItems) {
   EXPECT_EQ(rows1[2], (colour{0, 2, 2, 2}));
 }
 
-TEST_F(Menus, UpOnPlaySelectsQuit) {
+TEST_F(menus, UpOnPlaySelectsQuit) {
   b->tap(3, KEY_UP);
   b->tap(4, KEY_ENTER);
   EXPECT_EQ(harness::runallgame(*g), harness::ending::returned);
 }
 
-TEST_F(Menus, UpAndDownTogetherLeaveTheSelection) {
+TEST_F(menus, UpAndDownTogetherLeaveTheSelection) {
   b->tap(3, KEY_UP);
   b->tap(3, KEY_DOWN);
   b->tap(4, KEY_UP);  // QUIT
@@ -101,7 +101,7 @@ TEST_F(Menus, UpAndDownTogetherLeaveTheSelection) {
   EXPECT_EQ(b->frame(), 5);
 }
 
-TEST_F(Menus, DownAndEnterInOneFrameOpenOptions) {
+TEST_F(menus, DownAndEnterInOneFrameOpenOptions) {
   b->record(4, 4);
   // both taken by frame 3: Down in its move, Enter in its choice
   b->tap(3, KEY_DOWN);
@@ -120,14 +120,14 @@ TEST_F(Menus, DownAndEnterInOneFrameOpenOptions) {
   EXPECT_EQ(harness::findtext(back, "GRAVITY  1"), nullptr);
 }
 
-TEST_F(Menus, EscapeEndsTheProgramAlsoWithEnterInTheSameFrame) {
+TEST_F(menus, EscapeEndsTheProgramAlsoWithEnterInTheSameFrame) {
   b->tap(3, KEY_ESCAPE);
   b->tap(3, KEY_ENTER);
   EXPECT_EQ(harness::runallgame(*g), harness::ending::ended);
   EXPECT_EQ(b->frame(), 3);
 }
 
-TEST_F(Menus, GameTypeIgnoresTheEnterThatChosePlayAndEscapeGoesBack) {
+TEST_F(menus, GameTypeIgnoresTheEnterThatChosePlayAndEscapeGoesBack) {
   b->record(3, 12);
   b->tap(3, KEY_ENTER);    // PLAY; the game-type screen begins at frame 3
   b->tap(10, KEY_ESCAPE);  // goback in its frame 9
@@ -150,7 +150,7 @@ TEST_F(Menus, GameTypeIgnoresTheEnterThatChosePlayAndEscapeGoesBack) {
   EXPECT_NE(harness::findtext(frame(10), "QUILLFRAY"), nullptr);
 }
 
-TEST_F(Menus, GameTypeChoicesWrapAndEscapeDecidesOverEnter) {
+TEST_F(menus, GameTypeChoicesWrapAndEscapeDecidesOverEnter) {
   struct row {
     std::vector<int> moves;
     bool escape;
@@ -179,7 +179,7 @@ TEST_F(Menus, GameTypeChoicesWrapAndEscapeDecidesOverEnter) {
   }
 }
 
-TEST_F(Menus, HelpShowsItsLinesUntilEnterSpaceOrEscape) {
+TEST_F(menus, HelpShowsItsLinesUntilEnterSpaceOrEscape) {
   for (int key : {KEY_ENTER, KEY_SPACE, KEY_ESCAPE}) {
     b = &harness::fresh();
     harness::skipsplash(*b);
@@ -208,7 +208,7 @@ TEST_F(Menus, HelpShowsItsLinesUntilEnterSpaceOrEscape) {
   }
 }
 
-TEST_F(Menus, ScoresLeaveAfterOneFrameShowingOnlyTheHeading) {
+TEST_F(menus, ScoresLeaveAfterOneFrameShowingOnlyTheHeading) {
   b->tap(3, KEY_UP);
   b->tap(4, KEY_UP);
   b->tap(5, KEY_ENTER);  // SCORES begins at frame 5
@@ -224,7 +224,7 @@ TEST_F(Menus, ScoresLeaveAfterOneFrameShowingOnlyTheHeading) {
   EXPECT_NE(harness::findtext(frame(6), "QUIT"), nullptr);
 }
 
-TEST_F(Menus, ScoresRevealTheTableOneEntryEveryFiveFrames) {
+TEST_F(menus, ScoresRevealTheTableOneEntryEveryFiveFrames) {
   b->tap(3, KEY_UP);
   b->tap(4, KEY_UP);
   b->tap(5, KEY_ENTER);

@@ -30,7 +30,7 @@ struct roundframe {
   int ms = 0;
 };
 
-TEST(RoundLoop, OneContactSlowsThe31FramesAfterItAndPacesItAndThe30After) {
+TEST(roundloop, OneContactSlowsThe31FramesAfterItAndPacesItAndThe30After) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   auto g = std::make_unique<game>();
@@ -65,7 +65,7 @@ TEST(RoundLoop, OneContactSlowsThe31FramesAfterItAndPacesItAndThe30After) {
   }
 }
 
-TEST(RoundLoop, PauseHoldsTheRoundAndTheNextFrameDoesNotWait) {
+TEST(roundloop, PauseHoldsTheRoundAndTheNextFrameDoesNotWait) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   // a Flip of 5 ms, so a normal frame waits 11 ms in pacing
@@ -104,7 +104,7 @@ TEST(RoundLoop, PauseHoldsTheRoundAndTheNextFrameDoesNotWait) {
   EXPECT_EQ(lastframe[23], presented[22] + 11);
 }
 
-TEST(RoundLoop, EscapeHeldInTheFirstFrameEndsTheRoundThere) {
+TEST(roundloop, EscapeHeldInTheFirstFrameEndsTheRoundThere) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   auto g = std::make_unique<game>();
@@ -119,7 +119,7 @@ TEST(RoundLoop, EscapeHeldInTheFirstFrameEndsTheRoundThere) {
   EXPECT_EQ(g->scritta, "");
 }
 
-TEST(RoundLoop, ARoundPresentsInStepWithTheDisplayAndReturnsItsResult) {
+TEST(roundloop, ARoundPresentsInStepWithTheDisplayAndReturnsItsResult) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   b.record(0, 3);

@@ -23,7 +23,7 @@ int firststartframe(const headlessbackend& b) {
   return -1;
 }
 
-TEST(FirstStart, WritesTheDefaultPreferencesAndScores) {
+TEST(firststart, WritesTheDefaultPreferencesAndScores) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   harness::skipsplash(b);
@@ -36,7 +36,7 @@ TEST(FirstStart, WritesTheDefaultPreferencesAndScores) {
   EXPECT_EQ(folder.read("scores.txt"), scores);
 }
 
-TEST(StartUp, LoadsInOrderAndOpensTheDisplayByTheFullscreenOption) {
+TEST(startup, LoadsInOrderAndOpensTheDisplayByTheFullscreenOption) {
   for (int full : {0, 1}) {
     harness::gamefolder folder;
     folder.write("prefs.qfp", "1\r\n0\r\n4\r\n5\r\n1\r\n5\r\n1\r\n3\r\n" + std::to_string(full) + "\r\n");
@@ -58,7 +58,7 @@ TEST(StartUp, LoadsInOrderAndOpensTheDisplayByTheFullscreenOption) {
   }
 }
 
-TEST(Splash, LastsPast2000MsFromItsFirstFrame) {
+TEST(splash, LastsPast2000MsFromItsFirstFrame) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   b.record(0, 200);
@@ -92,7 +92,7 @@ TEST(Splash, LastsPast2000MsFromItsFirstFrame) {
   EXPECT_EQ(pass->draws[2].string, splashline);
 }
 
-TEST(Splash, MusicLoadingPast2000MsGivesExactlyOneMorePass) {
+TEST(splash, MusicLoadingPast2000MsGivesExactlyOneMorePass) {
   harness::gamefolder folder;
   headlessbackend& b = harness::fresh();
   b.loadcost["music/tt2.ogg"] = 2500;
@@ -104,7 +104,7 @@ TEST(Splash, MusicLoadingPast2000MsGivesExactlyOneMorePass) {
   EXPECT_NE(harness::findtext(*b.findframe(1), splashline), nullptr);
 }
 
-TEST(Splash, SpaceEnterOrEscapeHeldFromTheStartGivesOnePass) {
+TEST(splash, SpaceEnterOrEscapeHeldFromTheStartGivesOnePass) {
   for (int key : {KEY_SPACE, KEY_ENTER, KEY_ESCAPE}) {
     harness::gamefolder folder;
     headlessbackend& b = harness::fresh();
@@ -120,7 +120,7 @@ TEST(Splash, SpaceEnterOrEscapeHeldFromTheStartGivesOnePass) {
   }
 }
 
-TEST(Ending, QuitOnTheStartScreenReturnsAndTheQuitRequestEnds) {
+TEST(ending, QuitOnTheStartScreenReturnsAndTheQuitRequestEnds) {
   {
     harness::gamefolder folder;
     headlessbackend& b = harness::fresh();

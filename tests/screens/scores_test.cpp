@@ -53,7 +53,7 @@ std::string filebytes(const entries& table) {
   return out;
 }
 
-TEST(Highscore, CompareIsStrictlyGreater) {
+TEST(highscore, CompareIsStrictlyGreater) {
   highscore a, b;
   a.score = 5;
   b.score = 3;
@@ -65,7 +65,7 @@ TEST(Highscore, CompareIsStrictlyGreater) {
   EXPECT_EQ(a.Compare(nullptr), 0);
 }
 
-TEST(HighscoreSort, NeighbourExchangesMoveEqualScores) {
+TEST(highscoresort, NeighbourExchangesMoveEqualScores) {
   game g;
   filltable(g, {{"top", 9}, {"A", 5}, {"B", 5}, {"C", 5}, {"low", 3}});
   g.sortscores();
@@ -74,7 +74,7 @@ TEST(HighscoreSort, NeighbourExchangesMoveEqualScores) {
   EXPECT_EQ(tableof(g), (entries{{"top", 9}, {"A", 5}, {"B", 5}, {"C", 5}, {"low", 3}}));
 }
 
-TEST(HighscoreSort, TwentyEqualEntriesAreReversedByEverySort) {
+TEST(highscoresort, TwentyEqualEntriesAreReversedByEverySort) {
   game g;
   entries table;
   for (int i = 0; i < 20; ++i) table.emplace_back(std::to_string(i), 0);
@@ -86,7 +86,7 @@ TEST(HighscoreSort, TwentyEqualEntriesAreReversedByEverySort) {
   EXPECT_EQ(tableof(g), table);
 }
 
-TEST(HighscoreSort, SortsByDescendingScore) {
+TEST(highscoresort, SortsByDescendingScore) {
   std::mt19937 random(17);
   for (int run = 0; run < 50; ++run) {
     game g;
@@ -101,7 +101,7 @@ TEST(HighscoreSort, SortsByDescendingScore) {
   }
 }
 
-TEST(HighscoreTable, UpdatescoresInsertsSortsAndDropsTheLast) {
+TEST(highscoretable, UpdatescoresInsertsSortsAndDropsTheLast) {
   game g;
   g.initscores();
   g.updatescores("ABC", 1000);
@@ -117,7 +117,7 @@ TEST(HighscoreTable, UpdatescoresInsertsSortsAndDropsTheLast) {
   EXPECT_EQ(g.highscores.size(), 20u);
 }
 
-TEST(HighscoreTable, WorstscoreIsTheTwentiethAfterASort) {
+TEST(highscoretable, WorstscoreIsTheTwentiethAfterASort) {
   game g;
   entries table;
   for (int i = 0; i < 20; ++i) table.emplace_back("n", i * 10);
@@ -128,7 +128,7 @@ TEST(HighscoreTable, WorstscoreIsTheTwentiethAfterASort) {
   EXPECT_EQ(g.worstscore(), 0);
 }
 
-TEST(EnergyBonus, SquareOfTheEnergyShareTimes100000) {
+TEST(energybonus, SquareOfTheEnergyShareTimes100000) {
   struct row {
     float energy, full;
     int64 bonus;
@@ -146,7 +146,7 @@ TEST(EnergyBonus, SquareOfTheEnergyShareTimes100000) {
   }
 }
 
-class ScoreFile : public ::testing::Test {
+class scorefile : public ::testing::Test {
  protected:
   harness::gamefolder folder{harness::assets::none};
   game g;
@@ -156,13 +156,13 @@ class ScoreFile : public ::testing::Test {
   }
 };
 
-TEST_F(ScoreFile, AMissingFileIsWrittenWithTheDefaults) {
+TEST_F(scorefile, AMissingFileIsWrittenWithTheDefaults) {
   g.readscores();
   EXPECT_EQ(folder.read("scores.txt"), filebytes(padded({})));
   EXPECT_EQ(tableof(g), padded({}));
 }
 
-TEST_F(ScoreFile, ReadsWhatTheFileHoldsAndKeepsTheRest) {
+TEST_F(scorefile, ReadsWhatTheFileHoldsAndKeepsTheRest) {
   struct row {
     std::string bytes;
     entries table;
@@ -198,7 +198,7 @@ TEST_F(ScoreFile, ReadsWhatTheFileHoldsAndKeepsTheRest) {
   }
 }
 
-TEST_F(ScoreFile, LinesAfterTheFortiethAreNotReadAndTheNextWriteHasForty) {
+TEST_F(scorefile, LinesAfterTheFortiethAreNotReadAndTheNextWriteHasForty) {
   entries table;
   for (int i = 0; i < 25; ++i) table.emplace_back("P" + std::to_string(i), 1000 - i);
   folder.write("scores.txt", filebytes(table));
@@ -209,13 +209,13 @@ TEST_F(ScoreFile, LinesAfterTheFortiethAreNotReadAndTheNextWriteHasForty) {
   EXPECT_EQ(folder.read("scores.txt"), filebytes(first20));
 }
 
-TEST_F(ScoreFile, WritesTheTableInOrderWithCrLf) {
+TEST_F(scorefile, WritesTheTableInOrderWithCrLf) {
   filltable(g, padded({{"ABC", 5000000000LL}, {"NEG", -12}}));
   g.writescores();
   EXPECT_EQ(folder.read("scores.txt"), filebytes(padded({{"ABC", 5000000000LL}, {"NEG", -12}})));
 }
 
-TEST_F(ScoreFile, AFailedSaveLeavesTheOldFileWhole) {
+TEST_F(scorefile, AFailedSaveLeavesTheOldFileWhole) {
   g.writescores();
   std::string old = folder.read("scores.txt");
   g.updatescores("NEW", 99);
@@ -231,7 +231,7 @@ TEST_F(ScoreFile, AFailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(folder.read("scores.txt"), filebytes(tableof(g)));
 }
 
-TEST_F(ScoreFile, ASaveThatCannotBeOpenedDoesNotEmptyTheOldFile) {
+TEST_F(scorefile, ASaveThatCannotBeOpenedDoesNotEmptyTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
   g.writescores();
   std::string old = folder.read("scores.txt");
@@ -244,7 +244,7 @@ TEST_F(ScoreFile, ASaveThatCannotBeOpenedDoesNotEmptyTheOldFile) {
 
 // A child process saves a new table and is killed at a random moment, many
 // times: the file always reads back as the old or the new table.
-TEST_F(ScoreFile, ASaveKilledAtAnyPointLeavesTheOldOrTheNewTable) {
+TEST_F(scorefile, ASaveKilledAtAnyPointLeavesTheOldOrTheNewTable) {
   entries oldtable = padded({{"OLD", 1}});
   entries newtable;
   for (int i = 0; i < 20; ++i) newtable.emplace_back("NEW ENTRY NUMBER " + std::to_string(i), 1000000 - i);
@@ -273,7 +273,7 @@ TEST_F(ScoreFile, ASaveKilledAtAnyPointLeavesTheOldOrTheNewTable) {
   EXPECT_GT(sawold + sawnew, 0);
 }
 
-TEST_F(ScoreFile, NamesOfAnyBytesDrawWithoutFailing) {
+TEST_F(scorefile, NamesOfAnyBytesDrawWithoutFailing) {
   headlessbackend& b = harness::fresh();
   SetImageFont(LoadImageFont(std::string(QF_GAME_DIR) + "/images/font.ttf", 200, 4));
   std::string bytes;

@@ -16,7 +16,7 @@ using namespace platform;
 
 namespace {
 
-class Screens : public ::testing::Test {
+class screens : public ::testing::Test {
  protected:
   harness::gamefolder folder{harness::assets::none};
   headlessbackend* b = nullptr;
@@ -53,7 +53,7 @@ bool has(const std::vector<std::string>& texts, const std::string& text) {
   return false;
 }
 
-TEST_F(Screens, TallyRevealsItsRowsOneAfterAnother) {
+TEST_F(screens, TallyRevealsItsRowsOneAfterAnother) {
   g.level = 4;
   g.maxcombo = 7;
   g.levelscore = 3000;
@@ -84,7 +84,7 @@ TEST_F(Screens, TallyRevealsItsRowsOneAfterAnother) {
   for (const row& r : rows) EXPECT_EQ(drawn(&game::levelcompleted, r.t), r.shown) << "t " << r.t;
 }
 
-TEST_F(Screens, TallyCountsDownOver121Frames) {
+TEST_F(screens, TallyCountsDownOver121Frames) {
   g.levelscore = 120000;
   g.men[1]->energy = 10.0f;  // a bonus of 25000
   g.startscore = 1000;
@@ -107,7 +107,7 @@ TEST_F(Screens, TallyCountsDownOver121Frames) {
   }
 }
 
-TEST_F(Screens, TallyCountsLargeTotalsSteadily) {
+TEST_F(screens, TallyCountsLargeTotalsSteadily) {
   g.startscore = 50000000;
   g.totalscore = 50200000;
   g.levelscore = 100000;
@@ -124,7 +124,7 @@ TEST_F(Screens, TallyCountsLargeTotalsSteadily) {
   EXPECT_EQ(previous, 50200000);
 }
 
-TEST_F(Screens, TallyPlacesItsTextsAndDropsPresses) {
+TEST_F(screens, TallyPlacesItsTextsAndDropsPresses) {
   g.level = 12;
   keyboard::press(KEY_ENTER);
   keyboard::type('a');
@@ -147,7 +147,7 @@ TEST_F(Screens, TallyPlacesItsTextsAndDropsPresses) {
   EXPECT_EQ(x, 1.0f);
 }
 
-TEST_F(Screens, GameOverTakesOneCharacterAFrameFromT3) {
+TEST_F(screens, GameOverTakesOneCharacterAFrameFromT3) {
   g.totalscore = 1000;
   // typed during the fight: dropped in the first three frames
   for (int c : {'q', 'r', 's'}) keyboard::type(c);
@@ -181,7 +181,7 @@ TEST_F(Screens, GameOverTakesOneCharacterAFrameFromT3) {
   EXPECT_EQ(g.name, "ABX!");
 }
 
-TEST_F(Screens, GameOverNameHoldsFifteenAndEmptyBackspaceDoesNothing) {
+TEST_F(screens, GameOverNameHoldsFifteenAndEmptyBackspaceDoesNothing) {
   keyboard::type(KEY_DELETE);
   drawn(&game::gameover, 3);
   EXPECT_EQ(g.namelength, 1);
@@ -196,7 +196,7 @@ TEST_F(Screens, GameOverNameHoldsFifteenAndEmptyBackspaceDoesNothing) {
   EXPECT_EQ(g.name, "ABCDEFGHIJKLMN");
 }
 
-TEST_F(Screens, GameOverShowsThePromptOnlyForAPlaceInTheTable) {
+TEST_F(screens, GameOverShowsThePromptOnlyForAPlaceInTheTable) {
   struct row {
     int64 total;
     int64 twentieth;
@@ -219,7 +219,7 @@ TEST_F(Screens, GameOverShowsThePromptOnlyForAPlaceInTheTable) {
   }
 }
 
-TEST_F(Screens, GameOverPlacesItsTexts) {
+TEST_F(screens, GameOverPlacesItsTexts) {
   g.totalscore = 12345;
   drawn(&game::gameover, 200);
   const drawrecord* title = last("GAME OVER");
@@ -237,7 +237,7 @@ TEST_F(Screens, GameOverPlacesItsTexts) {
   EXPECT_EQ(prompt->state.scalex, 0.3f);
 }
 
-TEST_F(Screens, TheNameCarriesOverToTheNextGame) {
+TEST_F(screens, TheNameCarriesOverToTheNextGame) {
   g.totalscore = 100;
   for (int c : {'j', 'o'}) keyboard::type(c);
   for (int t = 3; t < 6; ++t) drawn(&game::gameover, t);
@@ -251,7 +251,7 @@ TEST_F(Screens, TheNameCarriesOverToTheNextGame) {
   EXPECT_EQ(same.name, "J");
 }
 
-TEST_F(Screens, ScoreTablesRevealOneEntryEveryFiveFrames) {
+TEST_F(screens, ScoreTablesRevealOneEntryEveryFiveFrames) {
   g.highscores.front()->name = "ALICE";
   g.highscores.front()->score = 1234;
   EXPECT_TRUE(drawn(&game::showhighscores, 0).empty());

@@ -13,7 +13,7 @@ using namespace platform;
 
 namespace {
 
-class Announcement : public ::testing::Test {
+class announcement : public ::testing::Test {
  protected:
   harness::gamefolder folder{harness::assets::nomusic};
   headlessbackend* b = nullptr;
@@ -39,7 +39,7 @@ class Announcement : public ::testing::Test {
   }
 };
 
-TEST_F(Announcement, SixtyFramesFadeFrom59SixtiethsToNothing) {
+TEST_F(announcement, SixtyFramesFadeFrom59SixtiethsToNothing) {
   g.scritta = "BODY BLOW!";
   g.scrittatime = 60;
   auto draws = run(70);
@@ -51,7 +51,7 @@ TEST_F(Announcement, SixtyFramesFadeFrom59SixtiethsToNothing) {
   EXPECT_EQ(g.scritta, "BODY BLOW!");
 }
 
-TEST_F(Announcement, LongerTimersShowOpaqueFirst) {
+TEST_F(announcement, LongerTimersShowOpaqueFirst) {
   g.scritta = "FIGHT!";
   g.scrittatime = 80;
   auto draws = run(80);
@@ -60,7 +60,7 @@ TEST_F(Announcement, LongerTimersShowOpaqueFirst) {
   EXPECT_FLOAT_EQ(draws[20].state.alpha, 59 / 60.0f);
 }
 
-TEST_F(Announcement, SpansX100To924CentredOnTheMiddle) {
+TEST_F(announcement, SpansX100To924CentredOnTheMiddle) {
   for (const std::string text : {"FIGHT!", "12 HIT COMBO!", "   LEVEL 7   "}) {
     g.scritta = text;
     g.scrittatime = 5;
@@ -82,7 +82,7 @@ TEST_F(Announcement, SpansX100To924CentredOnTheMiddle) {
   }
 }
 
-TEST_F(Announcement, AnEmptyTextIsNotDrawnAndTheStateIsPutBack) {
+TEST_F(announcement, AnEmptyTextIsNotDrawnAndTheStateIsPutBack) {
   g.scritta = "";
   g.scrittatime = 10;
   EXPECT_TRUE(run(3).empty());

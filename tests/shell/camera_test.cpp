@@ -35,7 +35,7 @@ std::unique_ptr<game> standing(const std::vector<spot>& spots) {
   return g;
 }
 
-TEST(Camera, FramesTheBoxOfTheFightersPlusItsMargin) {
+TEST(camera, FramesTheBoxOfTheFightersPlusItsMargin) {
   struct row {
     std::vector<spot> spots;
     float zoomx, zoomy, zoom;
@@ -58,14 +58,14 @@ TEST(Camera, FramesTheBoxOfTheFightersPlusItsMargin) {
   }
 }
 
-TEST(Camera, CentreIsTheMeanOfTheBalls) {
+TEST(camera, CentreIsTheMeanOfTheBalls) {
   auto g = standing({{0, 0}});
   for (int b = 1; b <= 26; ++b) g->men[1]->balls[b]->x = static_cast<float>(b);
   g->makezoom();
   EXPECT_FLOAT_EQ(g->zoomx, 13.5f);
 }
 
-TEST(Camera, AFighterThatIsOutSlidesToFighterOneWithin101Frames) {
+TEST(camera, AFighterThatIsOutSlidesToFighterOneWithin101Frames) {
   auto g = standing({{0, 0}, {1000, 0}});
   g->men[2]->dead = 1;
   g->makezoom();
@@ -80,7 +80,7 @@ TEST(Camera, AFighterThatIsOutSlidesToFighterOneWithin101Frames) {
   EXPECT_FLOAT_EQ(g->zoom, 768.0f / 333.0f);
 }
 
-TEST(Camera, FighterOneOutStaysFramedAtItsOwnCentre) {
+TEST(camera, FighterOneOutStaysFramedAtItsOwnCentre) {
   auto g = standing({{-400, 0}, {400, 0}});
   g->men[1]->dead = 1;
   for (int frame = 0; frame < 200; ++frame) g->makezoom();
@@ -88,7 +88,7 @@ TEST(Camera, FighterOneOutStaysFramedAtItsOwnCentre) {
   EXPECT_FLOAT_EQ(g->zoom, 1024.0f / 1244.0f);
 }
 
-TEST(Camera, DeadupdateLowersOnlyTheOut) {
+TEST(camera, DeadupdateLowersOnlyTheOut) {
   man m;
   m.camweight = 1.0f;
   m.deadupdate();
@@ -101,7 +101,7 @@ TEST(Camera, DeadupdateLowersOnlyTheOut) {
   EXPECT_EQ(m.camweight, 0.0f);
 }
 
-TEST(ColourTable, ClimbsTogetherFromBlackBy2) {
+TEST(colourtable, ClimbsTogetherFromBlackBy2) {
   useheadless();
   SeedRnd(1234);
   game g;
@@ -116,7 +116,7 @@ TEST(ColourTable, ClimbsTogetherFromBlackBy2) {
   EXPECT_EQ(g.colors[1][0], 0);
 }
 
-TEST(ColourTable, TurnsAtTheBoundsAndStaysEvenInside) {
+TEST(colourtable, TurnsAtTheBoundsAndStaysEvenInside) {
   useheadless();
   SeedRnd(99);
   game g;
@@ -147,7 +147,7 @@ TEST(ColourTable, TurnsAtTheBoundsAndStaysEvenInside) {
   EXPECT_LT(turns, 300);
 }
 
-TEST(ColourTable, DrawsOneRandomRealPerChannelInRowOrder) {
+TEST(colourtable, DrawsOneRandomRealPerChannelInRowOrder) {
   useheadless();
   SeedRnd(7);
   game g;

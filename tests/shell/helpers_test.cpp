@@ -12,7 +12,7 @@ using namespace platform;
 
 namespace {
 
-TEST(Helpers, IntpowerMultipliesInThirtyTwoBits) {
+TEST(helpers, IntpowerMultipliesInThirtyTwoBits) {
   struct row {
     int base, exponent, result;
   };
@@ -21,7 +21,7 @@ TEST(Helpers, IntpowerMultipliesInThirtyTwoBits) {
   }
 }
 
-TEST(Helpers, NormalizeWrapsIntoZeroTo360) {
+TEST(helpers, NormalizeWrapsIntoZeroTo360) {
   struct row {
     float in, out;
   };
@@ -31,7 +31,7 @@ TEST(Helpers, NormalizeWrapsIntoZeroTo360) {
   }
 }
 
-TEST(Helpers, Normalize2WrapsIntoMinus180To180KeepingBothEnds) {
+TEST(helpers, Normalize2WrapsIntoMinus180To180KeepingBothEnds) {
   struct row {
     float in, out;
   };
@@ -47,7 +47,7 @@ TEST(Helpers, Normalize2WrapsIntoMinus180To180KeepingBothEnds) {
   }
 }
 
-TEST(Helpers, RoundTakesHalvesTowardPlusInfinity) {
+TEST(helpers, RoundTakesHalvesTowardPlusInfinity) {
   struct row {
     float in;
     int out;
@@ -58,14 +58,14 @@ TEST(Helpers, RoundTakesHalvesTowardPlusInfinity) {
   }
 }
 
-TEST(Helpers, ZoomarizeMapsAroundTheScreenCentre) {
+TEST(helpers, ZoomarizeMapsAroundTheScreenCentre) {
   EXPECT_FLOAT_EQ(zoomarizex(0, 0, 1), 512);
   EXPECT_FLOAT_EQ(zoomarizey(0, 0, 1), 384);
   EXPECT_FLOAT_EQ(zoomarizex(110, 10, 0.5f), 562);
   EXPECT_FLOAT_EQ(zoomarizey(-90, 10, 2), 184);
 }
 
-TEST(Helpers, ConverttocharTakesPrintableAsciiButQuotesAndTilde) {
+TEST(helpers, ConverttocharTakesPrintableAsciiButQuotesAndTilde) {
   for (int code = -5; code < 300; ++code) {
     std::string got = converttochar(code);
     bool allowed = code >= 32 && code <= 126 && code != 34 && code != 96 && code != 126;
@@ -81,7 +81,7 @@ TEST(Helpers, ConverttocharTakesPrintableAsciiButQuotesAndTilde) {
   EXPECT_EQ(converttochar(39), "'");
 }
 
-TEST(Helpers, CleargetcharDropsTypedCharactersAndTheMenuKeysOnly) {
+TEST(helpers, CleargetcharDropsTypedCharactersAndTheMenuKeysOnly) {
   headlessbackend& b = useheadless();
   (void)b;
   const std::vector<int> cleared = {KEY_P, KEY_ENTER, KEY_ESCAPE, KEY_SPACE, KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN};
@@ -103,7 +103,7 @@ TEST(Helpers, CleargetcharDropsTypedCharactersAndTheMenuKeysOnly) {
   EXPECT_EQ(KeyDown(KEY_W), 1);
 }
 
-TEST(Helpers, CheckappleqEndsOnlyOnTheQuitRequest) {
+TEST(helpers, CheckappleqEndsOnlyOnTheQuitRequest) {
   useheadless();
   EXPECT_NO_THROW(Checkappleq());
   requestquit();

@@ -25,7 +25,7 @@ void loadtracks(game& g, int ms) {
   for (int n = 1; n <= 4; ++n) g.music[n] = track(ms);
 }
 
-TEST(Music, TracksRunInTurnAndWrapFrom4To1) {
+TEST(music, TracksRunInTurnAndWrapFrom4To1) {
   useheadless();
   game g;
   loadtracks(g, 60000);
@@ -42,7 +42,7 @@ TEST(Music, TracksRunInTurnAndWrapFrom4To1) {
   EXPECT_EQ(order, (std::vector<int>{4, 1, 2, 3, 4, 1}));
 }
 
-TEST(Music, ATrackThatEndsIsFollowedWithinOneFrame) {
+TEST(music, ATrackThatEndsIsFollowedWithinOneFrame) {
   headlessbackend& b = useheadless();
   game g;
   loadtracks(g, 100);
@@ -67,7 +67,7 @@ TEST(Music, ATrackThatEndsIsFollowedWithinOneFrame) {
   EXPECT_EQ(g.track, 2);
 }
 
-TEST(Music, VolumeZeroStartsNoneAndKeepsTheTrack) {
+TEST(music, VolumeZeroStartsNoneAndKeepsTheTrack) {
   useheadless();
   game g;
   loadtracks(g, 100);
@@ -89,7 +89,7 @@ TEST(Music, VolumeZeroStartsNoneAndKeepsTheTrack) {
   EXPECT_EQ(g.track, 3);
 }
 
-TEST(Music, TheFirstTrackOfARunIs2To4NeverOne) {
+TEST(music, TheFirstTrackOfARunIs2To4NeverOne) {
   harness::gamefolder folder(harness::assets::none);
   std::set<int> first;
   for (int clock = 0; clock < 300; ++clock) {

@@ -24,7 +24,7 @@ std::unique_ptr<game> setup(const std::string& mode, int level) {
   return g;
 }
 
-TEST(RoundSetup, ArenaFightersAndWallByLevel) {
+TEST(roundsetup, ArenaFightersAndWallByLevel) {
   struct row {
     std::string mode;
     int level;
@@ -65,7 +65,7 @@ TEST(RoundSetup, ArenaFightersAndWallByLevel) {
   }
 }
 
-TEST(RoundSetup, TwoVsIsAlwaysLevelOnesArenaWithARandomWall) {
+TEST(roundsetup, TwoVsIsAlwaysLevelOnesArenaWithARandomWall) {
   std::vector<int> seen(10, 0);
   for (int seed = 0; seed < 200; ++seed) {
     useheadless();
@@ -89,7 +89,7 @@ TEST(RoundSetup, TwoVsIsAlwaysLevelOnesArenaWithARandomWall) {
   for (int n : seen) EXPECT_GT(n, 0);
 }
 
-TEST(RoundSetup, ResetsTheRoundAndKeepsWhatCarriesOver) {
+TEST(roundsetup, ResetsTheRoundAndKeepsWhatCarriesOver) {
   useheadless();
   game g;
   g.mode = "1";
@@ -135,7 +135,7 @@ TEST(RoundSetup, ResetsTheRoundAndKeepsWhatCarriesOver) {
   EXPECT_EQ(KeyHit(KEY_W), 1);
 }
 
-TEST(RoundSetup, FightersDrawTheirStartPlacesInNumberOrder) {
+TEST(roundsetup, FightersDrawTheirStartPlacesInNumberOrder) {
   useheadless();
   SeedRnd(31);
   game g;
@@ -153,7 +153,7 @@ TEST(RoundSetup, FightersDrawTheirStartPlacesInNumberOrder) {
   }
 }
 
-TEST(SlowMotion, TimeFactorByOption) {
+TEST(slowmotion, TimeFactorByOption) {
   struct row {
     int option;
     float factor;
@@ -194,7 +194,7 @@ std::vector<pacedframe> runframes(game& g, int frames, int contactframe) {
   return out;
 }
 
-TEST(SlowMotion, OneContactSlows31FramesAndPacesTheContactFrameAnd30More) {
+TEST(slowmotion, OneContactSlows31FramesAndPacesTheContactFrameAnd30More) {
   useheadless();
   game g;
   g.slowmotion = 3;
@@ -208,7 +208,7 @@ TEST(SlowMotion, OneContactSlows31FramesAndPacesTheContactFrameAnd30More) {
   }
 }
 
-TEST(SlowMotion, OptionZeroNeverSlows) {
+TEST(slowmotion, OptionZeroNeverSlows) {
   useheadless();
   game g;
   g.slowmotion = 0;
@@ -221,7 +221,7 @@ TEST(SlowMotion, OptionZeroNeverSlows) {
   EXPECT_EQ(g.slowtime, -1.0f);
 }
 
-TEST(Pacing, WaitsInStepsOfOneMillisecondAndMakesNothingUp) {
+TEST(pacing, WaitsInStepsOfOneMillisecondAndMakesNothingUp) {
   struct row {
     int flipms;
     float slowtime;
@@ -240,7 +240,7 @@ TEST(Pacing, WaitsInStepsOfOneMillisecondAndMakesNothingUp) {
   }
 }
 
-TEST(Pause, WaitsForPOrEscapeAndIsOffOnTheLateScreens) {
+TEST(pause, WaitsForPOrEscapeAndIsOffOnTheLateScreens) {
   struct row {
     std::string state;
     int resumekey;
@@ -270,7 +270,7 @@ TEST(Pause, WaitsForPOrEscapeAndIsOffOnTheLateScreens) {
   }
 }
 
-TEST(Pause, PresentsPacedFramesAndDrawsNothing) {
+TEST(pause, PresentsPacedFramesAndDrawsNothing) {
   headlessbackend& b = useheadless();
   b.record(0, 10);
   game g;
@@ -284,7 +284,7 @@ TEST(Pause, PresentsPacedFramesAndDrawsNothing) {
   }
 }
 
-TEST(TickCounter, CountsAndLeavesWhiteAtScaleOne) {
+TEST(tickcounter, CountsAndLeavesWhiteAtScaleOne) {
   useheadless();
   game g;
   SetColor(1, 2, 3);

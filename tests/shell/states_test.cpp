@@ -15,7 +15,7 @@ using namespace platform;
 
 namespace {
 
-class StateMachine : public ::testing::Test {
+class statemachine : public ::testing::Test {
  protected:
   harness::gamefolder folder{harness::assets::none};
   std::unique_ptr<game> g;
@@ -49,7 +49,7 @@ class StateMachine : public ::testing::Test {
   void knockout(int fighter) { g->men[fighter]->energy = 0.0f; }
 };
 
-TEST_F(StateMachine, TwoVsBothOutInOneFrameGoesToPlayerTwo) {
+TEST_F(statemachine, TwoVsBothOutInOneFrameGoesToPlayerTwo) {
   start("2vs");
   knockout(1);
   knockout(2);
@@ -61,7 +61,7 @@ TEST_F(StateMachine, TwoVsBothOutInOneFrameGoesToPlayerTwo) {
   EXPECT_EQ(g->statetime, g->ticks);
 }
 
-TEST_F(StateMachine, TwoVsEndsOnSpaceInTheKnockOutFrameOrAfter400Frames) {
+TEST_F(statemachine, TwoVsEndsOnSpaceInTheKnockOutFrameOrAfter400Frames) {
   start("2vs");
   knockout(2);
   keyboard::press(KEY_SPACE);
@@ -80,7 +80,7 @@ TEST_F(StateMachine, TwoVsEndsOnSpaceInTheKnockOutFrameOrAfter400Frames) {
   EXPECT_EQ(g->state, "end");
 }
 
-TEST_F(StateMachine, TypeOneLastEnemyAndPlayerOutTogetherIsALossWithTheScoreCounted) {
+TEST_F(statemachine, TypeOneLastEnemyAndPlayerOutTogetherIsALossWithTheScoreCounted) {
   start("1", 3);
   g->levelscore = 7000;
   g->totalscore = 100;
@@ -94,7 +94,7 @@ TEST_F(StateMachine, TypeOneLastEnemyAndPlayerOutTogetherIsALossWithTheScoreCoun
   EXPECT_EQ(g->state, "game over");
 }
 
-TEST_F(StateMachine, TypeOneWinCountsTheBonusOnceAndTalliesAfter100Frames) {
+TEST_F(statemachine, TypeOneWinCountsTheBonusOnceAndTalliesAfter100Frames) {
   start("1", 3);
   g->levelscore = 1000;
   knockout(2);
@@ -114,7 +114,7 @@ TEST_F(StateMachine, TypeOneWinCountsTheBonusOnceAndTalliesAfter100Frames) {
   EXPECT_EQ(g->state, "level completed");
 }
 
-TEST_F(StateMachine, TwoCoopLosesOnlyWithBothPlayersOut) {
+TEST_F(statemachine, TwoCoopLosesOnlyWithBothPlayersOut) {
   start("2coop", 1);
   knockout(1);
   frame();
@@ -131,7 +131,7 @@ TEST_F(StateMachine, TwoCoopLosesOnlyWithBothPlayersOut) {
   EXPECT_EQ(g->result, 1);
 }
 
-TEST_F(StateMachine, EnterHeldWhenTheResultEndsLeavesTheTallyInItsFirstFrame) {
+TEST_F(statemachine, EnterHeldWhenTheResultEndsLeavesTheTallyInItsFirstFrame) {
   start("1", 4);
   knockout(2);
   knockout(3);
@@ -142,7 +142,7 @@ TEST_F(StateMachine, EnterHeldWhenTheResultEndsLeavesTheTallyInItsFirstFrame) {
   EXPECT_EQ(g->statetime, g->ticks);
 }
 
-TEST_F(StateMachine, LevelTwentyLeadsToTheNameEntryAndTheTable) {
+TEST_F(statemachine, LevelTwentyLeadsToTheNameEntryAndTheTable) {
   start("1", 20);
   knockout(2);
   frame();
@@ -173,7 +173,7 @@ TEST_F(StateMachine, LevelTwentyLeadsToTheNameEntryAndTheTable) {
   EXPECT_EQ(g->exitcode, 0);
 }
 
-TEST_F(StateMachine, EnterHeldBeforeGameOverCountsAtT21) {
+TEST_F(statemachine, EnterHeldBeforeGameOverCountsAtT21) {
   start("1", 1);
   knockout(1);
   frame();
@@ -184,7 +184,7 @@ TEST_F(StateMachine, EnterHeldBeforeGameOverCountsAtT21) {
   EXPECT_EQ(g->state, "highscores");
 }
 
-TEST_F(StateMachine, EscapeInGameOverChangesNeitherTableNorFile) {
+TEST_F(statemachine, EscapeInGameOverChangesNeitherTableNorFile) {
   start("1", 1);
   g->writescores();
   std::string before = folder.read("scores.txt");
@@ -201,7 +201,7 @@ TEST_F(StateMachine, EscapeInGameOverChangesNeitherTableNorFile) {
   for (const auto& entry : g->highscores) EXPECT_EQ(entry->score, 0);
 }
 
-TEST_F(StateMachine, EscapeInTheFirstFrameEndsTheRound) {
+TEST_F(statemachine, EscapeInTheFirstFrameEndsTheRound) {
   for (const char* mode : {"1", "2vs", "2coop"}) {
     start(mode, 1);
     keyboard::press(KEY_ESCAPE);
@@ -212,7 +212,7 @@ TEST_F(StateMachine, EscapeInTheFirstFrameEndsTheRound) {
   }
 }
 
-TEST_F(StateMachine, TheInRoundTableIgnoresKeysUntilT21) {
+TEST_F(statemachine, TheInRoundTableIgnoresKeysUntilT21) {
   start("1", 1);
   g->state = "highscores";
   g->statetime = g->ticks;
@@ -220,7 +220,7 @@ TEST_F(StateMachine, TheInRoundTableIgnoresKeysUntilT21) {
   EXPECT_EQ(framesuntilchange(100), 21);
 }
 
-TEST(OpeningAnnouncements, LevelOrBoutsAtTick1AndFightAt100) {
+TEST(openingannouncements, LevelOrBoutsAtTick1AndFightAt100) {
   struct row {
     std::string mode;
     int level, wins1, wins2;
