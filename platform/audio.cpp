@@ -547,6 +547,25 @@ auto onchannel(channel ch, operation op) {
   }
 }
 
+// The slot a new cue takes: a free one, else a busy one. An effect never
+// cuts the music: it takes the effect cued longest ago, and a streamed
+// channel only when every channel is streamed. A streamed sound takes the
+// channel cued longest ago, whatever it holds.
+int slotfor(const mixerstate& m, bool streamed) {
+  for (int i = 0; i < channelcount; ++i) {
+    if (m.voices[i].state == voice::idle || m.voices[i].state == voice::done) return i;
+  }
+  int oldest = 0;
+  int oldesteffect = -1;
+  for (int i = 0; i < channelcount; ++i) {
+    const voice& v = m.voices[i];
+    if (v.cued < m.voices[oldest].cued) oldest = i;
+    bool effect = !v.snd->streamed();
+    if (effect && (oldesteffect < 0 || v.cued < m.voices[oldesteffect].cued)) oldesteffect = i;
+  }
+  return streamed || oldesteffect < 0 ? oldest : oldesteffect;
+}
+
 }  // namespace
 
 channel CueSound(const soundref& snd) {
@@ -562,17 +581,7 @@ channel CueSound(const soundref& snd) {
   std::unique_ptr<oggstream> previousstream;
   std::lock_guard<std::mutex> guard(m.lock);
   playbyclock(m, now);
-  // a free slot, else the channel cued longest ago
-  int slot = -1;
-  for (int i = 0; i < channelcount && slot < 0; ++i) {
-    if (m.voices[i].state == voice::idle || m.voices[i].state == voice::done) slot = i;
-  }
-  if (slot < 0) {
-    slot = 0;
-    for (int i = 1; i < channelcount; ++i) {
-      if (m.voices[i].cued < m.voices[slot].cued) slot = i;
-    }
-  }
+  int slot = slotfor(m, snd->streamed());
   voice& v = m.voices[slot];
   previous = std::move(v.snd);
   previousstream = std::move(v.stream);

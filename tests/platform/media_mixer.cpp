@@ -163,7 +163,8 @@ TEST_F(mixing, empty_sounds_get_no_channel) {
   EXPECT_FALSE(ChannelPlaying(0));
 }
 
-// With every channel busy, a new cue takes the one cued longest ago.
+// With every channel busy with an effect, a new cue takes the one cued
+// longest ago.
 TEST_F(mixing, a_full_pool_takes_the_oldest_channel) {
   std::vector<channel> chans;
   for (int i = 0; i < 64; ++i) chans.push_back(play(constant(1000, 1, 1)));

@@ -1,7 +1,8 @@
 // Sounds: WAV files built here byte by byte and Ogg Vorbis encoded here with
 // libvorbisenc, decoded to 16-bit stereo at the mixer's rate; malformed files
 // give empty sounds. Long Ogg files stay encoded and the mixer decodes them
-// as they play, to the very samples of a whole decode.
+// as they play, to the very samples of a whole decode; effects cued over a
+// full pool of channels leave them playing.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -607,9 +608,9 @@ TEST_F(streaming, decoders_are_freed_with_their_voices) {
   EXPECT_EQ(snd.use_count(), alone + 1);
 
   ch = CueSound(snd);
-  // every other slot busy, so the next cue takes this one
+  // every other slot busy, so the next streamed sound takes this one
   for (int i = 1; i < 64; ++i) CueSound(other);
-  CueSound(other);
+  CueSound(kept(encodeogg(1, 22050, roughtone(1, 22050, 22050))));
   EXPECT_FALSE(ChannelPlaying(ch));
   EXPECT_EQ(snd.use_count(), alone);
 
@@ -623,6 +624,78 @@ TEST_F(streaming, decoders_are_freed_with_their_voices) {
   mixer::attachdevice(false);
   EXPECT_EQ(snd.use_count(), alone + 1);
   EXPECT_TRUE(ChannelPlaying(ch));
+}
+
+// Effects cued over a full pool never cut the music: each takes the effect
+// cued longest ago, and the music plays on sample for sample.
+TEST_F(streaming, effects_never_cut_the_music) {
+  bytes ogg = encodeogg(1, 8000, roughtone(1, 8000, 11 * 8000));
+  soundref music = LoadSound(write("music.ogg", ogg), 0);
+  ASSERT_TRUE(music->streamed());
+  sound whole;
+  ASSERT_TRUE(decodeogg(ogg.data(), ogg.size(), whole));
+  auto silence = std::make_shared<sound>();
+  silence->samples.assign(2 * 44100 * 2, 0);
+
+  mixer::attachdevice(true);
+  channel song = CueSound(music);
+  ResumeChannel(song);
+  std::vector<std::int16_t> out(4000 * 2);
+  mixer::mix(out.data(), 1000);
+  std::vector<channel> effects;
+  for (int i = 0; i < 64; ++i) {
+    effects.push_back(CueSound(silence));
+    ResumeChannel(effects.back());
+  }
+  EXPECT_TRUE(ChannelPlaying(song));
+  EXPECT_FALSE(ChannelPlaying(effects[0]));
+  for (int i = 1; i < 64; ++i) EXPECT_TRUE(ChannelPlaying(effects[i])) << i;
+  // the next goes to the next oldest effect
+  channel another = CueSound(silence);
+  EXPECT_TRUE(ChannelPlaying(another));
+  EXPECT_FALSE(ChannelPlaying(effects[1]));
+  EXPECT_TRUE(ChannelPlaying(song));
+
+  mixer::mix(out.data() + 1000 * 2, 3000);
+  EXPECT_TRUE(std::equal(out.begin(), out.end(), whole.samples.begin()));
+}
+
+// Which busy channel a cue takes from a full pool of music (m) and effects
+// (e), cued in the order written: an effect takes the oldest effect, or the
+// oldest music where there is no effect; music takes the oldest channel.
+TEST_F(streaming, a_full_pool_spares_the_music_for_effects) {
+  soundref music = kept(encodeogg(1, 8000, roughtone(1, 8000, 3 * 8000)));
+  auto effect = std::make_shared<sound>();
+  effect->samples.assign(44100 * 2, 0);
+  struct poolcase {
+    const char* name;
+    std::string pool;  // 64 channels, oldest first
+    bool cuemusic;
+    std::size_t taken;
+  };
+  const std::string effects63(63, 'e'), music63(63, 'm');
+  const std::vector<poolcase> cases = {
+      {"effect over music and effects", "m" + effects63, false, 1},
+      {"effect over older music", std::string(20, 'm') + std::string(44, 'e'), false, 20},
+      {"effect, the oldest effect the newest channel", music63 + "e", false, 63},
+      {"effect over music alone", "m" + music63, false, 0},
+      {"music over music and effects", "m" + effects63, true, 0},
+      {"music, the oldest an effect", "e" + music63, true, 0},
+  };
+  mixer::attachdevice(true);
+  for (const poolcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(c.pool.size(), 64u);
+    mixer::reset();
+    std::vector<channel> chans;
+    for (char kind : c.pool) {
+      chans.push_back(CueSound(kind == 'm' ? music : effect));
+      ResumeChannel(chans.back());
+    }
+    channel fresh = CueSound(c.cuemusic ? music : effect);
+    EXPECT_TRUE(ChannelPlaying(fresh));
+    for (std::size_t i = 0; i < chans.size(); ++i) EXPECT_EQ(ChannelPlaying(chans[i]), i != c.taken) << i;
+  }
 }
 
 }  // namespace
