@@ -96,7 +96,10 @@ void ball::draw(float zoom, const colour& col) {
 
 // A square of about the ball's area (side 2 * 0.886 * radius, 0.886 being
 // half the square root of pi), turned along the line from its partner ball.
-// The colour is the one draw already set.
+// The bar picture is stretched to side * zoom pixels on both axes: its
+// length over barlength, its height over the picture's own height. A
+// picture that did not load has no height and draws nothing; it keeps the
+// horizontal factor on both axes. The colour is the one draw already set.
 void ball::Drawsquare(float zoom, const colour& col) {
   (void)col;
   int partner = squarepartner(number);
@@ -105,8 +108,10 @@ void ball::Drawsquare(float zoom, const colour& col) {
   float dx = x - p.x;
   float dy = y - p.y;
   SetRotation(static_cast<float>(ATan2(dy, dx)));
-  float scale = side * zoom / barlength;
-  SetScale(scale, scale);
+  float scalex = side * zoom / barlength;
+  int height = ImageHeight(game->quadimage);
+  float scaley = height > 0 ? side * zoom / static_cast<float>(height) : scalex;
+  SetScale(scalex, scaley);
   DrawImage(game->quadimage, zoomarizex(x, game->zoomx, zoom), zoomarizey(y, game->zoomy, zoom),
             0);
   SetScale(1.0f, 1.0f);

@@ -223,7 +223,7 @@ TEST_F(drawing, AStrongFightersHeadFistsAndFeetAreSquaresAlongTheirLimb) {
     const float side = 2.0f * 0.886f * ballof(2, number).radius;
     EXPECT_EQ(d.path, "quad") << number;
     EXPECT_FLOAT_EQ(d.state.scalex, side * 0.5f / 280.0f) << number;
-    EXPECT_FLOAT_EQ(d.state.scaley, side * 0.5f / 280.0f) << number;
+    EXPECT_FLOAT_EQ(d.state.scaley, side * 0.5f / 70.0f) << number;
     EXPECT_FLOAT_EQ(d.x, sx(ballof(2, number).x)) << number;
     EXPECT_EQ(colourof(d), (rgb{70, 70, 90})) << number;
   }
@@ -233,6 +233,53 @@ TEST_F(drawing, AStrongFightersHeadFistsAndFeetAreSquaresAlongTheirLimb) {
   EXPECT_FLOAT_EQ(balldraw(draws, 20).state.rotation,
                   static_cast<float>(platform::ATan2(fist.y - forearm.y, fist.x - forearm.x)));
   EXPECT_EQ(balldraw(draws, 3).path, "ball");
+}
+
+// On the screen a square is side * zoom pixels wide and as many high, with
+// the game's own bar picture and with bars of other heights; the joints
+// keep their factors. A bar that failed to load draws no squares and no
+// joints, only the balls.
+TEST_F(drawing, AStrongFightersSquaresAreAsHighAsTheyAreWide) {
+  platform::picture gamebar = platform::LoadImage(std::string(QF_GAME_DIR) + "/images/quad280.png", -1);
+  platform::MidHandleImage(gamebar);
+  ASSERT_EQ(platform::ImageWidth(gamebar), 280);
+  ASSERT_EQ(platform::ImageHeight(gamebar), 70);
+  struct barcase {
+    const char* name;
+    platform::picture bar;
+  } cases[] = {
+      {"the game's bar", gamebar},
+      {"280 by 280", picture("quad", 280, 280)},
+      {"280 by 35", picture("quad", 280, 35)},
+      {"280 by 97", picture("quad", 280, 97)},
+  };
+  for (const barcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    g.quadimage = c.bar;
+    man& m = fighter(2);
+    m.strong = 1;
+    for (float zoom : {0.5f, 1.3f}) {
+      g.zoom = zoom;
+      const std::vector<drawrecord> draws = draw(2);
+      ASSERT_EQ(draws.size(), 51u);
+      for (int number : {16, 20, 24, 25, 26}) {
+        const drawrecord d = balldraw(draws, number);
+        const float side = 2.0f * 0.886f * ballof(2, number).radius * zoom;
+        EXPECT_EQ(d.path, c.bar->path) << number;
+        EXPECT_FLOAT_EQ(static_cast<float>(d.width) * d.state.scalex, side) << number << " at zoom " << zoom;
+        EXPECT_FLOAT_EQ(static_cast<float>(d.height) * d.state.scaley, side) << number << " at zoom " << zoom;
+      }
+      const drawrecord joint = jointdraw(draws, 15);
+      EXPECT_FLOAT_EQ(joint.state.scaley, m.jointwidth * zoom * (1.0f / 70.0f));
+    }
+  }
+
+  g.quadimage = platform::LoadImage(std::string(QF_GAME_DIR) + "/images/missing.png", -1);
+  fighter(2).strong = 1;
+  const std::vector<drawrecord> draws = draw(2);
+  EXPECT_EQ(draws.size(), 26u - 5u);
+  for (const drawrecord& d : draws) EXPECT_TRUE(d.path == "ball") << d.path;
+  EXPECT_EQ(platform::currentdrawing().scaley, 1.0f);
 }
 
 TEST_F(drawing, AJointOfZeroLengthHasNoLengthAndNoRotation) {
