@@ -2,20 +2,28 @@
 // survives any save that fails or is cut short.
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -39,8 +47,12 @@ class filetest : public ::testing::Test {
 
   void TearDown() override {
     files::failwritesafter(-1);
-    for (const std::string& entry : entries()) unlink((folder + "/" + entry).c_str());
-    rmdir(folder.c_str());
+    // subfolders a test made read-only are opened again first
+    std::error_code ignored;
+    for (const auto& e : std::filesystem::directory_iterator(folder, ignored)) {
+      if (e.is_directory() && !e.is_symlink()) chmod(e.path().c_str(), 0755);
+    }
+    std::filesystem::remove_all(folder, ignored);
   }
 
   std::string path(const std::string& name) const { return folder + "/" + name; }
@@ -55,15 +67,17 @@ class filetest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  std::vector<std::string> entries() const {
+  // The names in the folder, or in one of its subfolders, sorted.
+  std::vector<std::string> entries(const std::string& sub = "") const {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
+    DIR* dir = opendir(sub.empty() ? folder.c_str() : path(sub).c_str());
     if (!dir) return names;
     while (dirent* e = readdir(dir)) {
       std::string n = e->d_name;
       if (n != "." && n != "..") names.push_back(n);
     }
     closedir(dir);
+    std::sort(names.begin(), names.end());
     return names;
   }
 
@@ -287,6 +301,460 @@ TEST_F(filetest, ASaveKilledAtAnyMomentLeavesTheOldOrTheNewFile) {
   // the kills landed both before and after the rename
   EXPECT_GT(oldseen, 0);
   EXPECT_GT(newseen, 0);
+}
+
+
+// ---- what a save keeps around the file ----
+
+struct stat statof(const std::string& p) {
+  struct stat st {};
+  lstat(p.c_str(), &st);
+  return st;
+}
+
+std::string linkof(const std::string& p) {
+  char text[4096];
+  ssize_t got = readlink(p.c_str(), text, sizeof text);
+  return got < 0 ? "" : std::string(text, static_cast<std::size_t>(got));
+}
+
+bool islink(const std::string& p) { return S_ISLNK(statof(p).st_mode); }
+
+// Waits for a child with a deadline; a child still running then is killed.
+// True when it ended by itself, with its status.
+bool waitfor(pid_t pid, int& status, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
+}
+
+// Waits for a byte from a pipe with a deadline; false when none came.
+bool awaitbyte(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  char c = 0;
+  return poll(&p, 1, 30000) == 1 && read(fd, &c, 1) == 1;
+}
+
+// A child that starts a save of the file, writes a line and is killed
+// before it closes the stream; its process id is given back.
+pid_t killedsave(const std::string& file) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    stream s = WriteFile(file);
+    WriteLine(s, "half");
+    kill(getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  waitfor(pid, status);
+  return pid;
+}
+
+// Whether entry is the name of a temporary file of a save of the file by
+// the process: ".scores.txt.qfsave-4242-0" for process 4242's first.
+bool temporaryof(const std::string& entry, const std::string& file, pid_t pid) {
+  const std::string prefix = "." + file + ".qfsave-" + std::to_string(pid) + "-";
+  if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return false;
+  return entry.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+}
+
+TEST_F(filetest, ASaveThroughASymlinkWritesTheFileItNamesAndKeepsTheLink) {
+  struct linkcase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, what it holds
+    std::string saved;                                       // the name saved
+    std::string target;                                      // the file written
+  };
+  const std::string absolute = path("data/prefs.qfp");
+  const linkcase cases[] = {
+      {"relative link", {{"prefs.qfp", "data/prefs.qfp"}}, "prefs.qfp", "data/prefs.qfp"},
+      {"absolute link", {{"prefs.qfp", absolute}}, "prefs.qfp", "data/prefs.qfp"},
+      {"chain of links",
+       {{"prefs.qfp", "data/next"}, {"data/next", "prefs.qfp"}},
+       "prefs.qfp",
+       "data/prefs.qfp"},
+      {"relative to the link's own folder",
+       {{"data/inner/scores.txt", "../scores.txt"}},
+       "data/inner/scores.txt",
+       "data/scores.txt"},
+  };
+  for (const linkcase& c : cases) {
+    std::filesystem::remove_all(path("data"));
+    std::filesystem::remove(path("prefs.qfp"));
+    std::filesystem::create_directories(path("data/inner"));
+    for (const auto& [link, text] : c.links) {
+      ASSERT_EQ(symlink(text.c_str(), path(link).c_str()), 0) << c.name;
+    }
+    put(c.target, "old\r\n");
+    std::vector<std::string> before = entries(), beforedata = entries("data");
+
+    save(c.saved, {"new"});
+    EXPECT_EQ(get(c.target), "new\r\n") << c.name;
+    for (const auto& [link, text] : c.links) {
+      EXPECT_TRUE(islink(path(link))) << c.name << ": " << link;
+      EXPECT_EQ(linkof(path(link)), text) << c.name << ": " << link;
+    }
+    EXPECT_EQ(entries(), before) << c.name << ": no temporary file is left";
+    EXPECT_EQ(entries("data"), beforedata) << c.name << ": no temporary file is left beside the target";
+    EXPECT_EQ(readall(c.saved), lines{"new"}) << c.name;
+  }
+}
+
+// A chain of links that names a missing file: the save makes the file the
+// chain names, in its folder, and the links stay.
+TEST_F(filetest, ASaveThroughADanglingLinkMakesTheFileItNames) {
+  mkdir(path("data").c_str(), 0755);
+  symlink("data/prefs.qfp", path("prefs.qfp").c_str());
+  save("prefs.qfp", {"1", "2"});
+  EXPECT_EQ(get("data/prefs.qfp"), "1\r\n2\r\n");
+  EXPECT_EQ(linkof(path("prefs.qfp")), "data/prefs.qfp");
+  EXPECT_EQ(entries("data"), lines{"prefs.qfp"});
+
+  // a link into a folder that is not there makes nothing
+  symlink("missing/scores.txt", path("scores.txt").c_str());
+  EXPECT_FALSE(WriteFile(path("scores.txt")));
+  EXPECT_EQ(linkof(path("scores.txt")), "missing/scores.txt");
+  EXPECT_FALSE(std::filesystem::exists(path("missing")));
+}
+
+// A chain that loops, or names a folder, a pipe or no file name, is not
+// saved: no stream, and every link and file stays as it was.
+TEST_F(filetest, ASaveThroughALinkThatLoopsOrNamesNoFileIsRefused) {
+  mkdir(path("data").c_str(), 0755);
+  mkfifo(path("pipe").c_str(), 0644);
+  struct refusal {
+    const char* name;
+    std::string holds;
+  };
+  const refusal cases[] = {
+      {"itself", "prefs.qfp"}, {"a loop of two", "other"},         {"a folder", "data"},
+      {"a pipe", "pipe"},      {"a trailing slash", "data/x/"},    {"the folder above", ".."},
+  };
+  symlink("prefs.qfp", path("other").c_str());
+  for (const refusal& c : cases) {
+    unlink(path("prefs.qfp").c_str());
+    ASSERT_EQ(symlink(c.holds.c_str(), path("prefs.qfp").c_str()), 0);
+    std::vector<std::string> before = entries(), beforedata = entries("data");
+    stream s = WriteFile(path("prefs.qfp"));
+    EXPECT_FALSE(s) << c.name;
+    WriteLine(s, "x");
+    CloseStream(s);
+    EXPECT_EQ(linkof(path("prefs.qfp")), c.holds) << c.name;
+    EXPECT_EQ(entries(), before) << c.name;
+    EXPECT_EQ(entries("data"), beforedata) << c.name;
+    EXPECT_TRUE(S_ISFIFO(statof(path("pipe")).st_mode)) << c.name;
+  }
+
+  // a long chain that ends is followed, as far as the system follows one
+  unlink(path("prefs.qfp").c_str());
+  put("end", "old");
+  std::string next = "end";
+  for (int i = 0; i < 40; ++i) {
+    std::string link = "chain" + std::to_string(i);
+    symlink(next.c_str(), path(link).c_str());
+    next = link;
+  }
+  save(next, {"new"});
+  EXPECT_EQ(get("end"), "new\r\n");
+}
+
+TEST_F(filetest, ASavedFileKeepsTheOldFilesModeAndOwner) {
+  for (mode_t mode : {0600, 0640, 0604, 0664, 0660, 0700, 0400 | 0200}) {
+    put("prefs.qfp", "old\r\n");
+    ASSERT_EQ(chmod(path("prefs.qfp").c_str(), mode), 0);
+    save("prefs.qfp", {"new"});
+    EXPECT_EQ(get("prefs.qfp"), "new\r\n");
+    EXPECT_EQ(statof(path("prefs.qfp")).st_mode & 07777, mode) << std::oct << mode;
+  }
+
+  // through a link, the file it names keeps its mode and the link its own
+  mkdir(path("data").c_str(), 0755);
+  put("data/scores.txt", "old\r\n");
+  chmod(path("data/scores.txt").c_str(), 0600);
+  symlink("data/scores.txt", path("scores.txt").c_str());
+  save("scores.txt", {"new"});
+  EXPECT_EQ(statof(path("data/scores.txt")).st_mode & 07777, 0600u);
+  EXPECT_TRUE(islink(path("scores.txt")));
+
+  // a new file has the usual mode
+  mode_t mask = umask(022);
+  umask(mask);
+  save("fresh", {"1"});
+  EXPECT_EQ(statof(path("fresh")).st_mode & 07777, 0644u & ~mask);
+
+  // the owner and the group stay where the process may set them (root may)
+  const passwd* other = getpwnam("nobody");
+  if (geteuid() == 0 && other) {
+    put("owned", "old\r\n");
+    ASSERT_EQ(chown(path("owned").c_str(), other->pw_uid, other->pw_gid), 0);
+    chmod(path("owned").c_str(), 0640);
+    save("owned", {"new"});
+    struct stat st = statof(path("owned"));
+    EXPECT_EQ(st.st_uid, other->pw_uid);
+    EXPECT_EQ(st.st_gid, other->pw_gid);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+  }
+}
+
+// The temporary files of saves killed before their rename go with the next
+// save of that file; files of any other name, and a save in progress, stay.
+TEST_F(filetest, TheNextSaveRemovesTheTemporaryFilesOfKilledSavesOnly) {
+  put("scores.txt", "old\r\n");
+  pid_t first = killedsave(path("scores.txt"));
+  std::vector<std::string> left = entries();
+  ASSERT_EQ(left.size(), 2u) << "the killed save left its temporary file";
+  // the temporary name: a dot, the file's name, ".qfsave-", the process id, "-", a counter
+  EXPECT_TRUE(temporaryof(left[0], "scores.txt", first)) << left[0];
+  // the next save, killed too, removes it and leaves its own
+  pid_t second = killedsave(path("scores.txt"));
+  left = entries();
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_TRUE(temporaryof(left[0], "scores.txt", second)) << left[0];
+  EXPECT_EQ(get("scores.txt"), "old\r\n");
+
+  // names that are not ours for this file, with what they hold
+  const std::vector<std::string> others = {
+      ".prefs.qfp.qfsave-1-0",  "scores.txt.qfsave-1-0",  ".scores.txt.qfsave-1-0.bak",
+      ".scores.txt.qfsave-1",   ".scores.txt.qfsave--0",  ".scores.txt.qfsave-x-0",
+      ".scores.txt.qfsave-1-",  ".scores.txt.tmp",        "scores.txt~",
+      "x.scores.txt.qfsave-1-0", ".scores.txt.qfsave-1-0x",
+  };
+  for (const std::string& name : others) put(name, name);
+  // our form, but a folder, and a link to a file, which stay too
+  mkdir(path(".scores.txt.qfsave-7-7").c_str(), 0755);
+  put("victim", "kept");
+  symlink("victim", path(".scores.txt.qfsave-8-8").c_str());
+
+  save("scores.txt", {"new"});
+  EXPECT_EQ(get("scores.txt"), "new\r\n");
+  std::vector<std::string> expected = others;
+  for (const char* name : {"scores.txt", ".scores.txt.qfsave-7-7", "victim", ".scores.txt.qfsave-8-8"}) {
+    expected.push_back(name);
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entries(), expected);
+  for (const std::string& name : others) EXPECT_EQ(get(name), name);
+  EXPECT_EQ(get("victim"), "kept");
+  EXPECT_EQ(linkof(path(".scores.txt.qfsave-8-8")), "victim");
+}
+
+// A save through a link leaves its temporary file beside the file the link
+// names; the next save cleans there.
+TEST_F(filetest, AStaleTemporaryBesideALinksTargetGoesWithTheNextSave) {
+  mkdir(path("data").c_str(), 0755);
+  put("data/prefs.qfp", "old\r\n");
+  symlink("data/prefs.qfp", path("prefs.qfp").c_str());
+  killedsave(path("prefs.qfp"));
+  ASSERT_EQ(entries("data").size(), 2u);
+  EXPECT_EQ(entries(), (lines{"data", "prefs.qfp"}));
+  save("prefs.qfp", {"new"});
+  EXPECT_EQ(entries("data"), lines{"prefs.qfp"});
+  EXPECT_EQ(get("data/prefs.qfp"), "new\r\n");
+}
+
+TEST_F(filetest, ASaveInProgressKeepsItsTemporaryFileWhileAnotherSaveRuns) {
+  // in this process: two streams of one file open at once
+  put("scores.txt", "old\r\n");
+  stream first = WriteFile(path("scores.txt"));
+  WriteLine(first, "first");
+  save("scores.txt", {"second"});
+  CloseStream(first);
+  EXPECT_EQ(get("scores.txt"), "first\r\n");
+  EXPECT_EQ(entries(), lines{"scores.txt"});
+
+  // in another process, paused between its first line and its close
+  int ready[2], go[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(go), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    stream s = WriteFile(path("scores.txt"));
+    WriteLine(s, "child");
+    char c = 'r';
+    bool ok = write(ready[1], &c, 1) == 1 && awaitbyte(go[0]);
+    CloseStream(s);
+    _exit(ok ? 0 : 1);
+  }
+  ASSERT_TRUE(awaitbyte(ready[0])) << "the child began its save";
+  save("scores.txt", {"parent"});
+  EXPECT_EQ(get("scores.txt"), "parent\r\n");
+  EXPECT_EQ(entries().size(), 2u) << "the child's temporary file is still there";
+  char c = 'g';
+  ASSERT_EQ(write(go[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_TRUE(waitfor(pid, status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(get("scores.txt"), "child\r\n") << "the child's save went through";
+  EXPECT_EQ(entries(), lines{"scores.txt"});
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+// ---- saving in a folder the player may not write ----
+// Root may write anywhere, so when the tests run as root each case runs in
+// a child process as the user nobody; otherwise as the tests' own user.
+
+struct player {
+  bool found = false;
+  uid_t uid = 0;
+  gid_t gid = 0;
+};
+
+player unprivileged() {
+  if (geteuid() != 0) return {true, geteuid(), getegid()};
+  const passwd* pw = getpwnam("nobody");
+  if (!pw || pw->pw_uid == 0) return {};
+  return {true, pw->pw_uid, pw->pw_gid};
+}
+
+// Gives up root for the player, for good; true when it is given up.
+bool becomeplayer(const player& who) {
+  if (geteuid() != 0) return true;
+  if (setgroups(0, nullptr) != 0 || setgid(who.gid) != 0 || setuid(who.uid) != 0) return false;
+  // a process that changed its user cannot otherwise be read by the sanitizers
+  prctl(PR_SET_DUMPABLE, 1);
+  return setuid(0) != 0;
+}
+
+// Runs a case in a child process as the player; gives its finding, empty
+// when every check held.
+std::string asplayer(const player& who, const std::function<std::string()>& check) {
+  int out[2];
+  if (pipe(out) != 0) return "no pipe";
+  pid_t pid = fork();
+  if (pid < 0) return "no child process";
+  if (pid == 0) {
+    close(out[0]);
+    std::string finding = becomeplayer(who) ? check() : "cannot become the user " + std::to_string(who.uid);
+    bool told = write(out[1], finding.data(), finding.size()) == static_cast<ssize_t>(finding.size());
+    _exit(finding.empty() && told ? 0 : 1);
+  }
+  close(out[1]);
+  int status = 0;
+  bool ended = waitfor(pid, status);
+  std::string finding;
+  char chunk[512];
+  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) {
+    finding.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(out[0]);
+  if (!ended) return "the child did not end within its deadline";
+  if (!WIFEXITED(status)) return "the child died of signal " + std::to_string(WTERMSIG(status));
+  if (WEXITSTATUS(status) != 0 && finding.empty()) return "the child failed without a finding";
+  return finding;
+}
+
+class lockedfolder : public filetest {
+ protected:
+  player who = unprivileged();
+  std::string shared;  // the folder the player may not write
+
+  void SetUp() override {
+    filetest::SetUp();
+    if (!who.found) GTEST_SKIP() << "no unprivileged user to run as";
+    // the player passes through the scratch folder into "shared"
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    shared = path("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+  }
+
+  // A file of the player's in "shared", which is then closed to writing.
+  void playerfile(const std::string& name, const std::string& bytes, mode_t mode) {
+    put("shared/" + name, bytes);
+    ASSERT_EQ(chown(path("shared/" + name).c_str(), who.uid, who.gid), 0);
+    ASSERT_EQ(chmod(path("shared/" + name).c_str(), mode), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0555), 0);
+  }
+};
+
+// The finding of a failed check, or empty.
+std::string unless(bool held, const std::string& finding) { return held ? "" : finding + "; "; }
+
+std::string contentsof(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Whether the player may make a file in the folder (then it tests nothing).
+bool canmake(const std::string& folder) {
+  int fd = open((folder + "/probe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) return false;
+  close(fd);
+  unlink((folder + "/probe").c_str());
+  return true;
+}
+
+TEST_F(lockedfolder, AWritableFileIsSavedInPlace) {
+  const std::string old(300, 'o');
+  playerfile("scores.txt", old, 0640);
+  const std::string file = shared + "/scores.txt";
+  struct stat before = statof(file);
+  std::string finding = asplayer(who, [&] {
+    std::string f = unless(!canmake(shared), "the player can write into the folder");
+    // a dropped stream and a write failing at once leave the old file
+    {
+      stream s = WriteFile(file);
+      WriteLine(s, "dropped");
+    }
+    f += unless(contentsof(file) == old, "a dropped save changed the file");
+    files::failwritesafter(0);
+    stream failing = WriteFile(file);
+    WriteLine(failing, "failed");
+    CloseStream(failing);
+    files::failwritesafter(-1);
+    f += unless(contentsof(file) == old, "a save failing before its first byte changed the file");
+    // shorter, longer and empty contents, each cut to its own length
+    for (const lines& content : {lines{"NEW", "99"}, lines(400, "longer line"), lines{}}) {
+      const std::string previous = contentsof(file);
+      stream s = WriteFile(file);
+      if (!s) return f + "no stream for a writable file";
+      std::string expected;
+      for (const std::string& l : content) {
+        WriteLine(s, l);
+        expected += l + "\r\n";
+      }
+      f += unless(contentsof(file) == previous, "the file changed before the close");
+      CloseStream(s);
+      f += unless(contentsof(file) == expected, "saved " + std::to_string(content.size()) + " lines wrongly");
+    }
+    stream last = WriteFile(file);
+    WriteLine(last, "final");
+    CloseStream(last);
+    return f;
+  });
+  EXPECT_EQ(finding, "");
+  EXPECT_EQ(get("shared/scores.txt"), "final\r\n");
+  struct stat after = statof(file);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  EXPECT_EQ(after.st_uid, who.uid);
+  EXPECT_EQ(entries("shared"), lines{"scores.txt"});
+}
+
+// Neither a temporary file nor the file itself can be written: the save is
+// lost, no stream is given, and the old file stays whole.
+TEST_F(lockedfolder, AFileThatCannotBeWrittenEitherIsNotSaved) {
+  playerfile("scores.txt", "NOBODY\r\n0\r\n", 0444);
+  const std::string file = shared + "/scores.txt";
+  std::string finding = asplayer(who, [&] {
+    std::string f = unless(!canmake(shared), "the player can write into the folder");
+    stream s = WriteFile(file);
+    f += unless(!s, "a stream for a file that cannot be written");
+    WriteLine(s, "lost");
+    CloseStream(s);
+    f += unless(!WriteFile(shared + "/missing"), "a stream for a file that cannot be made");
+    f += unless(!CreateFile(file), "CreateFile emptied a file that cannot be written");
+    f += unless(contentsof(file) == "NOBODY\r\n0\r\n", "the old file changed");
+    return f;
+  });
+  EXPECT_EQ(finding, "");
+  EXPECT_EQ(get("shared/scores.txt"), "NOBODY\r\n0\r\n");
+  EXPECT_EQ(entries("shared"), lines{"scores.txt"});
 }
 
 }  // namespace
