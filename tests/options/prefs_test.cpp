@@ -11,6 +11,7 @@
 #include "platform/backend.h"
 #include "shell/game.h"
 #include "support/harness.h"
+#include "support/player.h"
 
 using namespace platform;
 
@@ -149,17 +150,37 @@ TEST_F(prefsfile, AFailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(g.blood, 20);
 }
 
-TEST_F(prefsfile, AFolderThatCannotBeWrittenRunsOnTheDefaults) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
-  folder.write("prefs.qfp", "1\r\n0\r\n9\r\n");
-  ::chmod(folder.path().c_str(), 0555);
-  game g;
-  g.initprefs();
-  g.readprefs();
-  g.playerspeed = 2;
-  g.writeprefs();
-  ::chmod(folder.path().c_str(), 0755);
-  EXPECT_EQ(folder.read("prefs.qfp"), "1\r\n0\r\n9\r\n");
+// In a folder the player may not write, a file of theirs is saved in place;
+// one they may not write either keeps its lines. Run as an unprivileged
+// user, since root may write anywhere.
+TEST_F(prefsfile, AFolderThatCannotBeWrittenSavesInPlaceOrNotAtAll) {
+  harness::player who = harness::unprivileged();
+  if (!who.found) GTEST_SKIP() << "no unprivileged user to run as";
+  const std::string old = "1\r\n0\r\n9\r\n";
+  values changed = readfrom(old);
+  changed[2] = 2;
+  struct row {
+    mode_t mode;
+    std::string after;
+  };
+  for (const row& r : {row{0644, filebytes(changed)}, row{0444, old}}) {
+    folder.write("prefs.qfp", old);
+    const std::string file = folder.path() + "/prefs.qfp";
+    ASSERT_EQ(::chown(file.c_str(), who.uid, who.gid), 0);
+    ASSERT_EQ(::chmod(file.c_str(), r.mode), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    std::string finding = harness::asplayer(who, [] {
+      game g;
+      g.initprefs();
+      g.readprefs();
+      g.playerspeed = 2;
+      g.writeprefs();
+      return std::string();
+    });
+    ::chmod(folder.path().c_str(), 0755);
+    EXPECT_EQ(finding, "") << r.mode;
+    EXPECT_EQ(folder.read("prefs.qfp"), r.after) << std::oct << r.mode;
+  }
 }
 
 TEST(prefs, TheTableCoversEveryFieldOnceInFileOrder) {

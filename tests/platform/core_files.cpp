@@ -2,11 +2,9 @@
 // survives any save that fails or is cut short.
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +26,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "support/player.h"
 
 using namespace platform;
 
@@ -596,58 +595,12 @@ TEST_F(filetest, ASaveInProgressKeepsItsTemporaryFileWhileAnotherSaveRuns) {
 }
 
 // ---- saving in a folder the player may not write ----
-// Root may write anywhere, so when the tests run as root each case runs in
-// a child process as the user nobody; otherwise as the tests' own user.
+// Each case runs in a child process as an unprivileged user (root may
+// write anywhere).
 
-struct player {
-  bool found = false;
-  uid_t uid = 0;
-  gid_t gid = 0;
-};
-
-player unprivileged() {
-  if (geteuid() != 0) return {true, geteuid(), getegid()};
-  const passwd* pw = getpwnam("nobody");
-  if (!pw || pw->pw_uid == 0) return {};
-  return {true, pw->pw_uid, pw->pw_gid};
-}
-
-// Gives up root for the player, for good; true when it is given up.
-bool becomeplayer(const player& who) {
-  if (geteuid() != 0) return true;
-  if (setgroups(0, nullptr) != 0 || setgid(who.gid) != 0 || setuid(who.uid) != 0) return false;
-  // a process that changed its user cannot otherwise be read by the sanitizers
-  prctl(PR_SET_DUMPABLE, 1);
-  return setuid(0) != 0;
-}
-
-// Runs a case in a child process as the player; gives its finding, empty
-// when every check held.
-std::string asplayer(const player& who, const std::function<std::string()>& check) {
-  int out[2];
-  if (pipe(out) != 0) return "no pipe";
-  pid_t pid = fork();
-  if (pid < 0) return "no child process";
-  if (pid == 0) {
-    close(out[0]);
-    std::string finding = becomeplayer(who) ? check() : "cannot become the user " + std::to_string(who.uid);
-    bool told = write(out[1], finding.data(), finding.size()) == static_cast<ssize_t>(finding.size());
-    _exit(finding.empty() && told ? 0 : 1);
-  }
-  close(out[1]);
-  int status = 0;
-  bool ended = waitfor(pid, status);
-  std::string finding;
-  char chunk[512];
-  for (ssize_t got; (got = read(out[0], chunk, sizeof chunk)) > 0;) {
-    finding.append(chunk, static_cast<std::size_t>(got));
-  }
-  close(out[0]);
-  if (!ended) return "the child did not end within its deadline";
-  if (!WIFEXITED(status)) return "the child died of signal " + std::to_string(WTERMSIG(status));
-  if (WEXITSTATUS(status) != 0 && finding.empty()) return "the child failed without a finding";
-  return finding;
-}
+using harness::asplayer;
+using harness::player;
+using harness::unprivileged;
 
 class lockedfolder : public filetest {
  protected:

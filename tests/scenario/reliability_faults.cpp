@@ -6,7 +6,6 @@
 // tests/window/display_opening.cpp.)
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "screens/highscore.h"
 #include "soak/autoplay.h"
 #include "support/harness.h"
+#include "support/player.h"
 #include "support/scene.h"
 
 using namespace platform;
@@ -270,29 +270,26 @@ TEST(unwritablefolder, AFirstStartOnAFullDiskPlaysWithTheDefaults) {
   }
 }
 
-// A folder of the game that its user may not write: read-only, and when
-// the tests run as root (who may write anywhere), the session runs in a
-// child process as the user nobody.
+// A folder of the game, and its two files, that its user may not write: the
+// session runs in a child process as an unprivileged user (root may write
+// anywhere).
 TEST(unwritablefolder, AReadOnlyFolderLosesOnlyTheSaving) {
+  harness::player who = harness::unprivileged();
+  if (!who.found) GTEST_SKIP() << "no unprivileged user to run as";
   harness::gamefolder folder;
   folder.write("prefs.qfp", oldprefs);
   folder.write("scores.txt", oldscores());
+  for (const char* name : {"prefs.qfp", "scores.txt"}) {
+    ASSERT_EQ(::chmod((folder.path() + "/" + name).c_str(), 0444), 0);
+  }
   ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
-  constexpr int cannotdrop = 77;
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(cannotdrop);
+  std::string finding = harness::asplayer(who, [] {
     const session run = playsession();
     bool played = run.end == harness::ending::ended && run.rounds == 2 && run.gravity == 2 && run.named;
-    ::_exit(played ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+    return std::string(played ? "" : "the session did not play on");
+  });
   ::chmod(folder.path().c_str(), 0755);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == cannotdrop) GTEST_SKIP() << "cannot run as the user nobody";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the session played on: two rounds, the option and the name held";
+  EXPECT_EQ(finding, "") << "two rounds, the option and the name held";
   EXPECT_EQ(folder.read("prefs.qfp"), oldprefs);
   EXPECT_EQ(folder.read("scores.txt"), oldscores());
   EXPECT_EQ(filesin(folder), (std::set<std::string>{"prefs.qfp", "scores.txt"}));

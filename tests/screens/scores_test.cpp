@@ -18,6 +18,7 @@
 #include "screens/highscore.h"
 #include "shell/game.h"
 #include "support/harness.h"
+#include "support/player.h"
 
 using namespace platform;
 
@@ -231,15 +232,34 @@ TEST_F(scorefile, AFailedSaveLeavesTheOldFileWhole) {
   EXPECT_EQ(folder.read("scores.txt"), filebytes(tableof(g)));
 }
 
-TEST_F(scorefile, ASaveThatCannotBeOpenedDoesNotEmptyTheOldFile) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+// In a folder the player may not write, a score file of theirs is saved in
+// place; one they may not write either keeps the old table. Run as an
+// unprivileged user, since root may write anywhere.
+TEST_F(scorefile, AFolderThatCannotBeWrittenSavesInPlaceOrNotAtAll) {
+  harness::player who = harness::unprivileged();
+  if (!who.found) GTEST_SKIP() << "no unprivileged user to run as";
   g.writescores();
-  std::string old = folder.read("scores.txt");
+  const std::string old = folder.read("scores.txt");
   g.updatescores("NEW", 99);
-  ::chmod(folder.path().c_str(), 0555);
-  g.writescores();
-  ::chmod(folder.path().c_str(), 0755);
-  EXPECT_EQ(folder.read("scores.txt"), old);
+  const std::string updated = filebytes(tableof(g));
+  struct row {
+    mode_t mode;
+    std::string after;
+  };
+  for (const row& r : {row{0644, updated}, row{0444, old}}) {
+    folder.write("scores.txt", old);
+    const std::string file = folder.path() + "/scores.txt";
+    ASSERT_EQ(::chown(file.c_str(), who.uid, who.gid), 0);
+    ASSERT_EQ(::chmod(file.c_str(), r.mode), 0);
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
+    std::string finding = harness::asplayer(who, [this] {
+      g.writescores();
+      return std::string();
+    });
+    ::chmod(folder.path().c_str(), 0755);
+    EXPECT_EQ(finding, "") << r.mode;
+    EXPECT_EQ(folder.read("scores.txt"), r.after) << std::oct << r.mode;
+  }
 }
 
 // A child process saves a new table and is killed at a random moment, many
