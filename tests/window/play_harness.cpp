@@ -54,6 +54,21 @@ fs::path program() { return fs::path(QF_GAME_DIR) / "quillfray"; }
 
 void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// How long a connection to the X server is tried before the tests give up.
+constexpr int displaywaitms = 5000;
+
+// A loaded X server can refuse a connection for a moment (while it resets
+// after its last client left, say): tries again until it opens or the
+// time runs out.
+Display* opendisplay() {
+  auto began = steady::now();
+  for (;;) {
+    if (Display* d = XOpenDisplay(nullptr)) return d;
+    if (msince(began) >= displaywaitms) return nullptr;
+    sleepms(50);
+  }
+}
+
 }  // namespace
 
 int msince(steady::time_point t) {
@@ -176,7 +191,7 @@ bool shot::savepng(const fs::path& path) const {
 std::string missing() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "no X display (DISPLAY is not set)";
-  Display* d = XOpenDisplay(nullptr);
+  Display* d = opendisplay();
   if (!d) return std::string("cannot open the X display ") + name;
   XCloseDisplay(d);
   if (!onpath("xdotool")) return "xdotool is not installed";
@@ -204,7 +219,7 @@ session::session(std::string sessionname) : name(std::move(sessionname)) {
     fs::copy(fs::path(QF_GAME_DIR) / folder, game / folder, fs::copy_options::recursive);
   }
   XSetErrorHandler(notexerror);
-  display = XOpenDisplay(nullptr);
+  display = opendisplay();
 }
 
 session::~session() {
@@ -236,7 +251,7 @@ void session::environment(const std::string& variable, const std::string& value)
 }
 
 void session::start() {
-  ASSERT_NE(display, nullptr) << "no X display";
+  ASSERT_NE(display, nullptr) << "no X display within " << displaywaitms << " ms";
   // everything the child needs is made before fork: it only opens,
   // redirects, changes folder and runs the program
   std::vector<std::string> env;
