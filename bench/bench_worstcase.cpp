@@ -3,6 +3,22 @@
 // 100 live bursts of 300 dots. The simulation alone runs on the headless
 // backend; with a display (DISPLAY set) the same frame is also drawn
 // through the SDL backend, with its GL draw calls counted.
+//
+// Median times (one command line):
+//   build-bench/bench/bench_worstcase --benchmark_filter='simulation$|contactpass$'
+//     --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+//
+// Instructions under callgrind, over the fixed runs of a new pile each
+// (200 worst-case frames, each with the pile put back first; 1000 contact
+// passes), one command line each:
+//   valgrind --tool=callgrind --callgrind-out-file=worst.out
+//     '--toggle-collect=*BM_worstcase_simulation*'
+//     build-bench/bench/bench_worstcase --benchmark_filter=BM_worstcase_simulation/fixed
+//   valgrind --tool=callgrind --callgrind-out-file=contacts.out
+//     '--toggle-collect=game::checkcoll()'
+//     build-bench/bench/bench_worstcase --benchmark_filter=BM_contactpass/fixed
+//   callgrind_annotate FILE | grep 'PROGRAM TOTALS'
+// and divide the totals by 200 and by 1000 (bench/summary.py does this).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -133,6 +149,10 @@ void BM_worstcase_simulation(benchmark::State& state) {
   settarget(state, "0.48");
 }
 BENCHMARK(BM_worstcase_simulation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_worstcase_simulation)
+    ->Name("BM_worstcase_simulation/fixed")
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_worstcase_combat_only(benchmark::State& state) {
   platform::useheadless();
@@ -145,6 +165,20 @@ void BM_worstcase_combat_only(benchmark::State& state) {
   state.SetLabel("contacts, bursts, bleeding");
 }
 BENCHMARK(BM_worstcase_combat_only)->Unit(benchmark::kMillisecond);
+
+// The contact pass alone (game.checkcoll) on the pile of six fighters.
+void BM_contactpass(benchmark::State& state) {
+  platform::useheadless();
+  worstcase w(0);
+  for (auto _ : state) {
+    w.restore();
+    w.g.checkcoll();
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("six fighters in contact");
+}
+BENCHMARK(BM_contactpass)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_contactpass)->Name("BM_contactpass/fixed")->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 // The game's pictures go into the atlas when the display opens, so they
 // load first, as at start-up.

@@ -14,8 +14,11 @@ targets:
   - a counter drawcalls with no target of its own is held to 16;
   - the drawing of a fight frame of 3,000 dots to 8 ms, of 30,000 to 40.
 
-The simulation benchmark also runs once under callgrind for the
-instructions of one simulated frame. On a virtual machine each program's
+Under callgrind (when valgrind is there) three fixed runs give
+instructions: the simulation of one round frame of six fighters, the
+worst-case frame and the contact pass of six fighters in contact; the
+first and the last are held to their targets. The command lines are in
+CALLGRINDRUNS below and in the comments of the two benchmark programs. On a virtual machine each program's
 share of CPU time taken by the host ("host steal") is shown too: figures
 measured under much of it are slower than the code. Drawing benchmarks
 need a display (run under Xvfb); without one they are left out by the
@@ -34,9 +37,23 @@ import sys
 DRAWCALLS = 16
 # the drawn fight frame: its dots and the most milliseconds it may take
 DOTTARGETS = {3000: 8.0, 30000: 40.0}
-# the fixed run of bench_simulation measured under callgrind: frames to
-# settle, then frames measured, every one a call of scene::simulate
-CALLGRIND_FRAMES = 120 + 1000
+# The fixed runs measured under callgrind, each
+#   valgrind --tool=callgrind --callgrind-out-file=OUT --toggle-collect=TOGGLE
+#     FOLDER/PROGRAM --benchmark_filter=FILTER
+# with the total of instructions divided by CALLS: (figure, program,
+# filter, toggle, calls, target or None).
+CALLGRINDRUNS = [
+    # 120 frames to settle, then 1000 measured, every one a call of scene::simulate
+    ("bench_simulation instructions per frame", "bench_simulation", "simulationframe/fixed",
+     "scene::simulate(game&)", 120 + 1000, 1110000),
+    # 200 frames, each with the pile put back first
+    ("bench_worstcase instructions per frame", "bench_worstcase",
+     "BM_worstcase_simulation/fixed", "*BM_worstcase_simulation*", 200, None),
+    # 1000 contact passes of the pile; the target is half of the exhaustive
+    # pass's 375,759
+    ("bench_worstcase contact pass instructions", "bench_worstcase", "BM_contactpass/fixed",
+     "game::checkcoll()", 1000, 187879),
+]
 
 UNITS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
@@ -128,29 +145,31 @@ def run(program, repetitions, out):
     return done.returncode == 0
 
 
-def callgrind(folder):
-    """Instructions of one simulated frame, or None without valgrind."""
-    program = os.path.join(folder, "bench_simulation")
+def callgrind(folder, program, filter, toggle, calls):
+    """Instructions per call of one fixed run, or None without valgrind."""
+    program = os.path.join(folder, program)
     if not shutil.which("valgrind") or not os.path.exists(program):
         return None
-    out = os.path.join(folder, "callgrind.simulation.out")
-    print("==> bench_simulation under callgrind", flush=True)
+    out = os.path.join(folder, "callgrind.%s.out" % filter.replace("/", "."))
+    print("==> %s %s under callgrind" % (os.path.basename(program), filter), flush=True)
     done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
-                           "--toggle-collect=scene::simulate(game&)", program,
-                           "--benchmark_filter=simulationframe/fixed"],
+                           "--toggle-collect=" + toggle, program,
+                           "--benchmark_filter=" + filter],
                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if done.returncode != 0 or not os.path.exists(out):
         return None
     with open(out) as f:
         for line in f:
             if line.startswith("summary:") or line.startswith("totals:"):
-                return int(line.split()[1]) / CALLGRIND_FRAMES
+                return int(line.split()[1]) / calls
     return None
 
 
 def show(value, unit):
     if unit == "calls":
         return "%d" % value
+    if unit == "instructions":
+        return "{:,.0f}".format(value)
     if unit == "percent":
         return "%.1f %%" % value
     if abs(value) >= 100:
@@ -188,7 +207,11 @@ def main():
                 continue
             for figure in figures(row):
                 rows.append((os.path.basename(program),) + figure)
-    instructions = callgrind(folder)
+    for figure, program, filter, toggle, calls, target in CALLGRINDRUNS:
+        value = callgrind(folder, program, filter, toggle, calls)
+        if value is not None:
+            rows.append((program, figure[len(program) + 1:] + " (callgrind)", value, target,
+                         "instructions"))
 
     width = max([len(r[0]) + len(r[1]) + 1 for r in rows] + [40])
     print()
@@ -202,9 +225,6 @@ def main():
             missed += not ok
             verdict, shown = ("met" if ok else "MISSED"), "<= " + show(target, unit)
         print("%-*s  %14s  %14s  %s" % (width, program + " " + figure, show(value, unit), shown, verdict))
-    if instructions is not None:
-        print("%-*s  %14s  %14s" % (width, "bench_simulation instructions per frame (callgrind)",
-                                    "%.0f" % instructions, "-"))
     print()
     print("%d figures, %d targets missed%s" % (len(rows), missed,
                                                 "; failed: " + ", ".join(failed) if failed else ""))
