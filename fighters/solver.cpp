@@ -4,6 +4,7 @@
 // positions at the start of the pass, summed per ball, and applied at its end.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "fighters/man.h"
@@ -29,25 +30,43 @@ struct accumulator {
 
 }  // namespace
 
+namespace {
+
 // A joint longer than its rest length by e pulls both ends toward each
 // other along the line between them, sharing half of e by mass:
 // a moves e * mb / (ma + mb) / 2, b moves e * ma / (ma + mb) / 2.
-jointshift man::partialshiftballs(const ball& a, const ball& b) {
+inline jointshift jointcorrection(const ball& a, const ball& b) {
   float dx = a.x - b.x;
   float dy = a.y - b.y;
-  float d = static_cast<float>(Sqr(dx * dx + dy * dy));
+  // the float root is the double root rounded to float, bit for bit
+  float d = std::sqrt(dx * dx + dy * dy);
   float e = d - (a.halflength + b.halflength);
   // Balls on one point give no direction to push along.
   if (d == 0.0f) return {};
   float ux = dx / d;
   float uy = dy / d;
+  // e / (1 + ma / mb) and e / (1 + mb / ma); equal masses, as within a
+  // fighter, make both divisors exactly 2 (m / m is 1 for every mass but
+  // 0 and the infinite ones)
+  float ea, eb;
+  if (a.mass == b.mass && a.mass != 0.0f && std::isfinite(a.mass)) {
+    ea = -e / 2.0f;
+    eb = e / 2.0f;
+  } else {
+    ea = -e / (1.0f + a.mass / b.mass);
+    eb = e / (1.0f + b.mass / a.mass);
+  }
   jointshift s;
-  s.ax = -e / (1.0f + a.mass / b.mass) * ux * 0.5f;
-  s.ay = -e / (1.0f + a.mass / b.mass) * uy * 0.5f;
-  s.bx = e / (1.0f + b.mass / a.mass) * ux * 0.5f;
-  s.by = e / (1.0f + b.mass / a.mass) * uy * 0.5f;
+  s.ax = ea * ux * 0.5f;
+  s.ay = ea * uy * 0.5f;
+  s.bx = eb * ux * 0.5f;
+  s.by = eb * uy * 0.5f;
   return s;
 }
+
+}  // namespace
+
+jointshift man::partialshiftballs(const ball& a, const ball& b) { return jointcorrection(a, b); }
 
 void man::shiftballs(float tf) {
   (void)tf;
@@ -55,7 +74,7 @@ void man::shiftballs(float tf) {
   for (int j = 0; j < njoints; j++) {
     int ia = joints[j][0];
     int ib = joints[j][1];
-    jointshift s = partialshiftballs(*balls[ia], *balls[ib]);
+    jointshift s = jointcorrection(*balls[ia], *balls[ib]);
     sum.x[ia] += s.ax;
     sum.y[ia] += s.ay;
     sum.x[ib] += s.bx;

@@ -68,10 +68,6 @@ double Sin(double angle) { return std::sin(angle * radiansperdegree); }
 
 double Cos(double angle) { return std::cos(angle * radiansperdegree); }
 
-double ATan2(double y, double x) { return std::atan2(y, x) / radiansperdegree; }
-
-double Sqr(double value) { return std::sqrt(value); }
-
 double Floor(double value) { return std::floor(value); }
 
 double Ceil(double value) { return std::ceil(value); }

@@ -4,6 +4,7 @@
 // behind it. Every operation keeps the name the game uses for it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -175,11 +176,16 @@ double Rnd(double a, double b);
 float RndFloat();
 
 // ---- maths in degrees ----
+// ATan2 and Sqr are defined here, so that the physics' millions of calls
+// of them a second are compiled in place.
 double Sin(double degrees);
 double Cos(double degrees);
 // Angle of (x, y) in degrees, -180 to 180.
-double ATan2(double y, double x);
-double Sqr(double value);
+inline double ATan2(double y, double x) {
+  constexpr double radiansperdegree = 3.14159265358979323846 / 180.0;
+  return std::atan2(y, x) / radiansperdegree;
+}
+inline double Sqr(double value) { return std::sqrt(value); }
 double Floor(double value);
 double Ceil(double value);
 

@@ -14,18 +14,6 @@ int intpower(int base, int exponent) {
   return result;
 }
 
-float normalize(float angle) {
-  while (angle >= 360.0f) angle -= 360.0f;
-  while (angle < 0.0f) angle += 360.0f;
-  return angle;
-}
-
-float normalize2(float angle) {
-  while (angle > 180.0f) angle -= 360.0f;
-  while (angle < -180.0f) angle += 360.0f;
-  return angle;
-}
-
 namespace helpers {
 // Halves go toward plus infinity, negative values too.
 int round(float value) {

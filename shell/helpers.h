@@ -9,9 +9,17 @@
 // base to the power exponent in 32-bit arithmetic; 1 for an exponent below 1.
 int intpower(int base, int exponent);
 // The angle brought into [0, 360).
-float normalize(float angle);
+inline float normalize(float angle) {
+  while (angle >= 360.0f) angle -= 360.0f;
+  while (angle < 0.0f) angle += 360.0f;
+  return angle;
+}
 // The angle brought into [-180, 180], both ends kept.
-float normalize2(float angle);
+inline float normalize2(float angle) {
+  while (angle > 180.0f) angle -= 360.0f;
+  while (angle < -180.0f) angle += 360.0f;
+  return angle;
+}
 
 namespace helpers {
 // Rounds half up, toward plus infinity. (Kept in a namespace: the name

@@ -1,6 +1,7 @@
 // The constraint solver: the joint and tension corrections, the Jacobi
 // passes that sum them, the 32 rounds, and the cases that switch it off.
 #include <cmath>
+#include <utility>
 
 #include "fighters/rig.h"
 #include "platform/platform.h"
@@ -50,6 +51,37 @@ TEST_F(rig, TheLighterEndOfAJointMovesFarther) {
   jointshift s = fighter(1).partialshiftballs(at(20.0f, 0.0f, 1.0f), at(0.0f, 0.0f, 4.0f));
   EXPECT_FLOAT_EQ(s.ax, -1.6f);
   EXPECT_FLOAT_EQ(s.bx, 0.4f);
+}
+
+TEST_F(rig, AJointCorrectionIsTheMassRuleBitForBitForEqualAndUnequalMasses) {
+  // the rule as written, each end's divisor 1 + its mass over the other's
+  auto rule = [](const ball& a, const ball& b) {
+    float dx = a.x - b.x, dy = a.y - b.y;
+    float d = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dy * dy)));
+    float e = d - (a.halflength + b.halflength);
+    jointshift s;
+    s.ax = -e / (1.0f + a.mass / b.mass) * (dx / d) * 0.5f;
+    s.ay = -e / (1.0f + a.mass / b.mass) * (dy / d) * 0.5f;
+    s.bx = e / (1.0f + b.mass / a.mass) * (dx / d) * 0.5f;
+    s.by = e / (1.0f + b.mass / a.mass) * (dy / d) * 0.5f;
+    return s;
+  };
+  struct masscase {
+    float ma, mb;
+  } cases[] = {{4.0f, 4.0f}, {1.0f, 1.0f},   {0.3f, 0.3f},  {1e-40f, 1e-40f}, {3e38f, 3e38f},
+               {1.0f, 4.0f}, {9.0f, 2.0f},   {0.0f, 0.0f},  {0.0f, 4.0f},     {HUGE_VALF, HUGE_VALF}};
+  for (const masscase& mc : cases) {
+    ball a = at(13.7f, -2.1f, mc.ma), b = at(-0.3f, 5.9f, mc.mb);
+    jointshift got = fighter(1).partialshiftballs(a, b), want = rule(a, b);
+    for (auto [g, w] : {std::pair{got.ax, want.ax}, {got.ay, want.ay}, {got.bx, want.bx},
+                        {got.by, want.by}}) {
+      if (std::isnan(w)) {
+        EXPECT_TRUE(std::isnan(g)) << mc.ma << " " << mc.mb;
+      } else {
+        EXPECT_EQ(g, w) << mc.ma << " " << mc.mb;
+      }
+    }
+  }
 }
 
 TEST_F(rig, BallsOnOnePointGetNoJointCorrection) {
