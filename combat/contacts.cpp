@@ -2,6 +2,11 @@
 // tables, the hard contact between living opponents (spark, blows, hit stop,
 // sound, slow motion, push-apart, knock-back, blood) and the soft contact of
 // every other overlap (push-apart and an exchange of velocity).
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
 #include "combat/dotburst.h"
 #include "fighters/man.h"
 #include "fighters/skeleton.h"
@@ -22,7 +27,8 @@ contactline between(const ball& a, const ball& b) {
   float dy = b.y - a.y;
   if (dx == 0.0f) dx = 1e-8f;
   if (dy == 0.0f) dy = -1e-8f;
-  float d = static_cast<float>(Sqr(dx * dx + dy * dy));
+  // the float root is the double root rounded to float, bit for bit
+  float d = std::sqrt(dx * dx + dy * dy);
   if (d == 0.0f) d = 1e-5f;
   return {dx, dy, d};
 }
@@ -155,6 +161,123 @@ void hardcontact(game& g, ball& a, ball& b, const man& A, const man& B) {
   }
 }
 
+// Where a fighter's balls lie: the smallest and largest x and y of their
+// centres and the largest radius by size. A ball whose position or radius
+// is not a number is left out: it overlaps nothing.
+struct extent {
+  float minx = HUGE_VALF, maxx = -HUGE_VALF, miny = HUGE_VALF, maxy = -HUGE_VALF;
+  float reach = 0.0f;
+};
+
+// Grows the extent to hold the ball's centre where it is now.
+void include(extent& e, const ball& b) {
+  if (b.x < e.minx) e.minx = b.x;
+  if (b.x > e.maxx) e.maxx = b.x;
+  if (b.y < e.miny) e.miny = b.y;
+  if (b.y > e.maxy) e.maxy = b.y;
+}
+
+extent extentof(const man& m) {
+  extent e;
+  for (int i = 1; i <= m.nballs; ++i) {
+    const ball& b = *m.balls[i];
+    include(e, b);
+    const float r = std::fabs(b.radius);
+    if (r > e.reach) e.reach = r;
+  }
+  return e;
+}
+
+// Whether no ball of one side can overlap any ball of the other: their
+// centres lie at least the two largest radii apart along x or along y.
+// Float rounding never reverses an order, so then every distance test of
+// overlap() fails as well, exactly as it would have.
+bool apart(float lowmax, float highmin, float reach) { return highmin - lowmax >= reach; }
+
+bool apart(const ball& a, const extent& e) {
+  const float reach = std::fabs(a.radius) + e.reach;
+  return apart(a.x, e.minx, reach) || apart(e.maxx, a.x, reach) || apart(a.y, e.miny, reach) ||
+         apart(e.maxy, a.y, reach);
+}
+
+bool apart(const extent& a, const extent& b) {
+  const float reach = a.reach + b.reach;
+  return apart(a.maxx, b.minx, reach) || apart(b.maxx, a.minx, reach) ||
+         apart(a.maxy, b.miny, reach) || apart(b.maxy, a.miny, reach);
+}
+
+// The balls of one fighter side by side, so that a ball of another fighter
+// is tested against all of them in one loop the compiler can vectorise.
+// The lanes past the last ball are not a number: they overlap nothing.
+constexpr int lanes = 28;
+static_assert(lanes % 4 == 0 && lanes >= 26, "a lane for every ball, in groups of four");
+
+struct layout {
+  std::array<float, lanes> x, y, radius;
+};
+
+void place(layout& l, int lane, const ball& b) {
+  l.x[lane] = b.x;
+  l.y[lane] = b.y;
+  l.radius[lane] = b.radius;
+}
+
+layout layoutof(const man& m) {
+  layout l;
+  l.x.fill(NAN);
+  l.y.fill(NAN);
+  l.radius.fill(0.0f);
+  for (int q = 1; q <= m.nballs; ++q) place(l, q - 1, *m.balls[q]);
+  return l;
+}
+
+// The bit of each lane.
+constexpr std::array<std::uint32_t, lanes> lanebits = [] {
+  std::array<std::uint32_t, lanes> bits{};
+  for (int k = 0; k < lanes; ++k) bits[k] = std::uint32_t{1} << k;
+  return bits;
+}();
+
+// The lanes whose balls ball a overlaps, by the test of overlap(), one bit
+// a lane; from the group of four that holds lane "from" on.
+std::uint32_t overlaps(const ball& a, const layout& l, int from) {
+  const float ax = a.x;
+  const float ay = a.y;
+  const float ar = a.radius;
+  std::uint32_t found = 0;
+  for (int k = from / 4 * 4; k < lanes; ++k) {
+    const float ex = ax - l.x[k];
+    const float ey = ay - l.y[k];
+    const float reach = ar + l.radius[k];
+    const std::uint32_t overlapping = ex * ex + ey * ey < reach * reach;
+    found |= lanebits[k] & (0u - overlapping);
+  }
+  return found;
+}
+
+// The lanes above lane k.
+std::uint32_t after(int k) { return ~std::uint32_t{0} << k << 1; }
+
+// Opponents, both living, whose touch cool-down has run out: an overlap of
+// their balls is a hard contact.
+bool hardready(const game& g, const man& A, const man& B) {
+  return A.side != B.side && A.dead == 0 && B.dead == 0 && g.touchdelay[A.number][B.number] <= 0;
+}
+
+void softcontact(ball& a, ball& b);
+
+// Two overlapping balls of A and B: a hard contact, or else a soft one. A
+// hard contact sets the touch cool-down, so the soft test that follows it
+// needs only the distance, as the push-apart left the balls.
+void touching(game& g, ball& a, ball& b, man& A, man& B) {
+  if (hardready(g, A, B)) {
+    hardcontact(g, a, b, A, B);
+    if (overlap(a, b)) softcontact(a, b);
+  } else {
+    softcontact(a, b);
+  }
+}
+
 void softcontact(ball& a, ball& b) {
   const contactline l = between(a, b);
   pushapart(a, b, l);
@@ -183,31 +306,41 @@ void game::checkcoll() {
     }
   }
   // 2. every ball against every ball of every higher-numbered fighter; this
-  // order breaks ties: the first overlapping pair gets the hard contact
+  // order breaks ties: the first overlapping pair gets the hard contact.
+  // A call whose balls do not overlap changes nothing, so the pairs that
+  // cannot overlap are passed over: two fighters far apart, or a ball far
+  // from the other fighter. The extents grow with every push-apart.
+  std::array<extent, maxfighters + 1> extents;
+  for (int i = 1; i <= mancount; ++i) extents[i] = extentof(*men[i]);
   for (int i = 1; i <= mancount; ++i) {
     man& A = *men[i];
     for (int j = i + 1; j <= mancount; ++j) {
       man& B = *men[j];
+      if (apart(extents[i], extents[j])) continue;
+      layout l = layoutof(B);
       for (int p = 1; p <= A.nballs; ++p) {
         ball& a = *A.balls[p];
-        for (int q = 1; q <= B.nballs; ++q) {
-          collision(a, *B.balls[q], A, B);
+        if (apart(a, extents[j])) continue;
+        for (std::uint32_t found = overlaps(a, l, 0); found != 0;) {
+          const int k = __builtin_ctz(found);
+          ball& b = *B.balls[k + 1];
+          touching(*this, a, b, A, B);
+          // both balls moved (their radii stay): the extents grow to hold
+          // them, and ball a is
+          // tested again against the balls after b
+          include(extents[i], a);
+          include(extents[j], b);
+          place(l, k, b);
+          found = overlaps(a, l, k + 1) & after(k);
         }
       }
     }
   }
 }
 
+// Hard when the balls overlap and hardready() holds, tested in the order
+// sides, living, distance, cool-down; soft for every other overlap, seen
+// as the hard contact left the balls.
 void game::collision(ball& a, ball& b, man& A, man& B) {
-  // hard: opponents, both living, overlapping, touch cool-down run out
-  // (tested in this order, so most calls stop early)
-  if (A.side != B.side && A.dead == 0 && B.dead == 0 && overlap(a, b) &&
-      touchdelay[A.number][B.number] <= 0) {
-    hardcontact(*this, a, b, A, B);
-  }
-  // soft: every other overlap, seen as the hard contact left the balls
-  if ((A.side == B.side || A.dead != 0 || B.dead != 0 || touchdelay[A.number][B.number] > 0) &&
-      overlap(a, b)) {
-    softcontact(a, b);
-  }
+  if (overlap(a, b)) touching(*this, a, b, A, B);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "combat/duel.h"
+#include "support/scene.h"
 
 namespace {
 
@@ -444,4 +445,105 @@ TEST_F(duel, EveryPairOfFightersIsTested) {
   EXPECT_FLOAT_EQ(b.vx, -1.0f);  // 2 and 3 touched softly
   EXPECT_FLOAT_EQ(d.vx, 1.0f);
   EXPECT_EQ(g.touchdelay[2][3], -1);
+}
+
+namespace {
+
+// The contact pass as written out in full: the cool-downs, then every ball
+// of every fighter against every ball of every higher-numbered fighter.
+void exhaustivepass(game& g) {
+  for (int i = 1; i <= g.mancount; ++i) {
+    for (int j = 1; j <= g.mancount; ++j) {
+      for (auto* t : {&g.hitdelay, &g.sparkdelay, &g.touchdelay}) {
+        if ((*t)[i][j] >= 0) --(*t)[i][j];
+      }
+    }
+  }
+  for (int i = 1; i <= g.mancount; ++i) {
+    for (int j = i + 1; j <= g.mancount; ++j) {
+      man& A = *g.men[i];
+      man& B = *g.men[j];
+      for (int p = 1; p <= A.nballs; ++p) {
+        for (int q = 1; q <= B.nballs; ++q) g.collision(*A.balls[p], *B.balls[q], A, B);
+      }
+    }
+  }
+}
+
+struct contactscene {
+  const char* name;
+  std::vector<float> hips;  // the fighters' hip x, standing in their rest shape
+  float speed;              // every ball's x speed toward the middle
+  int dead;                 // a fighter that is out, or 0
+  bool touching;            // whether any balls come to overlap
+};
+
+// A round of fighters standing at the hips given, moving toward the middle,
+// blows counting; the same set-up every time it is made.
+void makescene(game& g, const contactscene& c) {
+  platform::SeedRnd(7);
+  scene::direct(g, static_cast<int>(c.hips.size()));
+  for (int i = 1; i <= burstcount; ++i) g.bursts[i] = std::make_unique<dotburst>();
+  g.ticks = 200;
+  g.result = 0;
+  g.soundvolume = 0;
+  g.slowmotion = 0;
+  for (int f = 1; f <= g.mancount; ++f) {
+    man& m = *g.men[f];
+    scene::stand(m, c.hips[f - 1], scene::standingy(g, m));
+    for (int i = 1; i <= m.nballs; ++i) m.balls[i]->vx = c.hips[f - 1] < 0.0f ? c.speed : -c.speed;
+  }
+  if (c.dead != 0) g.men[c.dead]->dead = 1;
+}
+
+// One frame of the fighters' motion, with no random draws.
+void move(game& g) {
+  for (int f = 1; f <= g.mancount; ++f) {
+    man& m = *g.men[f];
+    m.updateold();
+    m.applygravity(g.gravity);
+    m.move(1.0f);
+    m.shiftandtensions(1.0f, g.flexibility);
+    m.updatev(1.0f);
+    m.bordercollision(1.0f, 1.0f);
+  }
+}
+
+}  // namespace
+
+// The contact pass skips only pairs that cannot overlap: frame by frame it
+// leaves every ball, energy, cool-down, burst and score as the pass over
+// every pair does, in crowded and in spread scenes.
+TEST(contactpass, GivesWhatTheExhaustivePassGives) {
+  platform::useheadless();
+  const contactscene scenes[] = {
+      {"pile of six", {-10.0f, -6.0f, -2.0f, 2.0f, 6.0f, 10.0f}, 0.0f, 0, true},
+      {"pile of six, one out", {-10.0f, -6.0f, -2.0f, 2.0f, 6.0f, 10.0f}, 1.0f, 4, true},
+      {"three pairs touching", {-500.0f, -470.0f, -20.0f, 20.0f, 460.0f, 500.0f}, 2.0f, 0, true},
+      {"six spread, closing in", {-750.0f, -450.0f, -150.0f, 150.0f, 450.0f, 750.0f}, 6.0f, 0,
+       true},
+      {"six far apart", {-1500.0f, -900.0f, -300.0f, 300.0f, 900.0f, 1500.0f}, 0.0f, 0, false},
+      {"two charging", {-200.0f, 200.0f}, 8.0f, 0, true},
+  };
+  for (const contactscene& c : scenes) {
+    game fast, full;
+    makescene(fast, c);
+    makescene(full, c);
+    int contacts = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+      move(fast);
+      move(full);
+      const std::vector<double> moved = snapshot(full);
+      // the bursts draw from the shared generator: the same draws for both
+      platform::SeedRnd(frame);
+      fast.checkcoll();
+      platform::SeedRnd(frame);
+      exhaustivepass(full);
+      const std::vector<double> got = snapshot(fast);
+      ASSERT_EQ(got, snapshot(full)) << c.name << ", frame " << frame;
+      // balls pushed apart, or cool-downs set
+      contacts += got != moved && frame > 0;
+    }
+    EXPECT_EQ(contacts > 0, c.touching) << c.name << ": " << contacts << " frames with contacts";
+  }
 }
