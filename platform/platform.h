@@ -180,10 +180,32 @@ float RndFloat();
 // of them a second are compiled in place.
 double Sin(double degrees);
 double Cos(double degrees);
-// Angle of (x, y) in degrees, -180 to 180.
-inline double ATan2(double y, double x) {
-  constexpr double radiansperdegree = 3.14159265358979323846 / 180.0;
-  return std::atan2(y, x) / radiansperdegree;
+// Angle of (x, y) in degrees, -180 to 180, in single precision: within a
+// unit in the last place of the double-precision angle rounded to float.
+// The sign of a zero y is kept (180 and -180 on the negative x axis).
+inline float ATan2(float y, float x) {
+  // atan(t) / t in degrees for t from 0 to 1, as a polynomial in t squared
+  // (relative error below 2e-8), highest power first
+  constexpr double atanovert[] = {
+      0.15849636958763431, -0.90133418117000438, 2.414307990371661,
+      -4.2724630997182038, 6.0838782280309521,   -8.1347389198122775,
+      11.454498918335911,  -19.098423217967455,  57.295778469649155,
+  };
+  const double ax = std::fabs(static_cast<double>(x));
+  const double ay = std::fabs(static_cast<double>(y));
+  // the angle of the smaller side over the larger, 0 to 45 degrees, then
+  // moved into its octant; a side that is not a number makes t, and so
+  // the angle, not a number
+  const double small = ax > ay ? ay : ax;
+  const double large = ax > ay ? ax : ay;
+  const double t = large == 0.0 ? 0.0 : small / large;
+  const double s = t * t;
+  double p = 0.0;
+  for (double c : atanovert) p = p * s + c;
+  double angle = t * p;
+  if (ay > ax) angle = 90.0 - angle;
+  if (std::signbit(x)) angle = 180.0 - angle;
+  return std::copysign(static_cast<float>(angle), y);
 }
 inline double Sqr(double value) { return std::sqrt(value); }
 double Floor(double value);

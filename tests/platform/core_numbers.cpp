@@ -1,8 +1,11 @@
 // Integers to and from text, capitals, and the maths in degrees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -114,19 +117,89 @@ TEST(degrees, SinAndCosTakeDegrees) {
 
 TEST(degrees, ATan2GivesDegreesFromMinus180To180) {
   const struct {
-    double y, x, expected;
+    float y, x, expected;
   } cases[] = {
-      {0, 1, 0}, {1, 1, 45}, {1, 0, 90}, {0, -1, 180}, {-0.0, -1, -180}, {-1, 0, -90}, {-1, -1, -135},
+      {0, 1, 0}, {1, 1, 45}, {1, 0, 90}, {0, -1, 180}, {-0.0f, -1, -180}, {-1, 0, -90}, {-1, -1, -135},
   };
-  for (const auto& c : cases) EXPECT_NEAR(ATan2(c.y, c.x), c.expected, 1e-12) << c.y << ", " << c.x;
+  for (const auto& c : cases) EXPECT_EQ(ATan2(c.y, c.x), c.expected) << c.y << ", " << c.x;
   // all round the circle it stays in range and undoes Sin and Cos
   for (double a = -720; a <= 720; a += 7.25) {
-    double angle = ATan2(Sin(a), Cos(a));
+    double angle = ATan2(static_cast<float>(Sin(a)), static_cast<float>(Cos(a)));
     EXPECT_GE(angle, -180.0);
     EXPECT_LE(angle, 180.0);
     double wrapped = std::remainder(a, 360.0);
     EXPECT_NEAR(std::cos((angle - wrapped) * 3.14159265358979323846 / 180), 1.0, 1e-12) << a;
   }
+}
+
+// Floats in the order of the numbers they stand for, one step per float,
+// so that the distance of two of them is in units in the last place.
+std::int64_t ordered(float f) {
+  std::int32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits < 0 ? -static_cast<std::int64_t>(bits & 0x7fffffff) : bits;
+}
+
+// The angle in double precision, rounded to float.
+float doubleangle(float y, float x) {
+  return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)) /
+                            (3.14159265358979323846 / 180.0));
+}
+
+TEST(degrees, ATan2InSinglePrecisionIsWithinTwoUnitsInTheLastPlaceAllRoundTheCircle) {
+  std::int64_t worst = 0;
+  auto check = [&worst](float y, float x) {
+    const float angle = ATan2(y, x);
+    ASSERT_FALSE(std::isnan(angle)) << y << ", " << x;
+    ASSERT_GE(angle, -180.0f) << y << ", " << x;
+    ASSERT_LE(angle, 180.0f) << y << ", " << x;
+    const std::int64_t error = std::llabs(ordered(angle) - ordered(doubleangle(y, x)));
+    ASSERT_LE(error, 2) << y << ", " << x << ": " << angle << " against " << doubleangle(y, x);
+    worst = std::max(worst, error);
+  };
+  // the whole circle at radii from the smallest normal float to the largest
+  constexpr int steps = 1 << 15;
+  for (float radius : {1.2e-38f, 1e-3f, 1.0f, 7.0f, 1e4f, 3e38f}) {
+    for (int i = 0; i < steps; ++i) {
+      const double a = 2.0 * 3.14159265358979323846 * i / steps;
+      check(static_cast<float>(radius * std::sin(a)), static_cast<float>(radius * std::cos(a)));
+    }
+  }
+  // small angles next to every axis and the diagonals, 64 ratios a binade,
+  // down to a subnormal side
+  for (int e = -140; e <= 0; ++e) {
+    for (int m = 0; m < 64; ++m) {
+      const float t = std::ldexp(1.0f + m / 64.0f, e) / 2.0f;
+      for (float sy : {1.0f, -1.0f}) {
+        for (float sx : {1.0f, -1.0f}) {
+          check(sy * t, sx * 1.0f);
+          check(sy * 1.0f, sx * t);
+          check(sy * (1.0f - t / 2.0f), sx * 1.0f);
+        }
+      }
+    }
+  }
+  // the axes exactly, the largest and the smallest floats included
+  for (float r : {std::numeric_limits<float>::denorm_min(), 1.0f, std::numeric_limits<float>::max()}) {
+    EXPECT_EQ(ATan2(0.0f, r), 0.0f);
+    EXPECT_EQ(ATan2(r, 0.0f), 90.0f);
+    EXPECT_EQ(ATan2(0.0f, -r), 180.0f);
+    EXPECT_EQ(ATan2(-0.0f, -r), -180.0f);
+    EXPECT_EQ(ATan2(-r, 0.0f), -90.0f);
+    EXPECT_EQ(ATan2(r, -0.0f), 90.0f);
+    check(r, std::numeric_limits<float>::max());
+    check(std::numeric_limits<float>::max(), -r);
+  }
+  // signed zeros: the sign of y is kept, and a negative x gives 180 or -180
+  EXPECT_TRUE(ATan2(0.0f, 0.0f) == 0.0f && !std::signbit(ATan2(0.0f, 0.0f)));
+  EXPECT_TRUE(ATan2(-0.0f, 0.0f) == 0.0f && std::signbit(ATan2(-0.0f, 0.0f)));
+  EXPECT_TRUE(ATan2(-0.0f, 1.0f) == 0.0f && std::signbit(ATan2(-0.0f, 1.0f)));
+  EXPECT_EQ(ATan2(0.0f, -0.0f), 180.0f);
+  EXPECT_EQ(ATan2(-0.0f, -0.0f), -180.0f);
+  // not a number stays so
+  EXPECT_TRUE(std::isnan(ATan2(std::nanf(""), 1.0f)));
+  EXPECT_TRUE(std::isnan(ATan2(1.0f, std::nanf(""))));
+  ::testing::Test::RecordProperty("largestulperror", static_cast<int>(worst));
 }
 
 TEST(degrees, SqrFloorAndCeilOfDoubles) {

@@ -19,7 +19,7 @@ namespace {
 constexpr int hashframe = 1999;  // the hash is taken after 2000 frames
 // The hash of the recorded run: any change to the order of a loop or of a
 // random draw anywhere in a round's simulation changes it.
-constexpr std::uint64_t recordedhash = 0x538829a608f816d5ull;
+constexpr std::uint64_t recordedhash = 0x548f30d24a87056cull;
 
 // What one scripted round did.
 struct roundrun {

@@ -24,7 +24,7 @@
 namespace {
 
 constexpr long hashframes = 10000;
-constexpr std::uint64_t recordedhash = 0x5b10efcabfc2f65full;
+constexpr std::uint64_t recordedhash = 0x4c333b39d4579d7cull;
 
 // FNV-1a over the bytes of the values folded in.
 class fnv {
