@@ -4,10 +4,15 @@
 #include "shell/game.h"
 
 // Takes the entry at nextburst, live or not, starts it afresh and moves the
-// ring on, from 100 back to 1.
+// ring on.
 void game::startburst(float x, float y, float vx, float vy, int count, int plasma,
                       float spread, int strong, int radius) {
   bursts[nextburst]->init(x, y, vx, vy, count, plasma, spread, this, strong, radius);
+  advanceburst();
+}
+
+// The next entry of the ring, from 100 back to 1.
+void game::advanceburst() {
   nextburst += 1;
   if (nextburst > burstcount) nextburst = 1;
 }

@@ -56,8 +56,9 @@ void countdown(int& entry) {
   if (entry >= 0) --entry;
 }
 
-// A blow freezes the whole frame loop for 200 ms, unless slow motion is off
-// or already running.
+// A blow freezes the whole frame loop for 200 ms while the slow-motion
+// option is above 0 and its timer is at 0 or below; the timer is set only
+// after the blows of a contact, so a double blow freezes it twice.
 void hitstop(const game& g) {
   if (g.slowmotion > 0 && g.slowtime <= 0.0f) Delay(200);
 }
@@ -70,6 +71,11 @@ void strike(game& g, int& cooldown, const char* text, ball& victim) {
   g.scritta = text;
   hitstop(g);
   victim.red = 60;
+}
+
+// What a blow on the victim ball is called.
+const char* blowtext(const ball& victim) {
+  return victim.number == headball ? "HEAD BLOW!" : "BODY BLOW!";
 }
 
 // An effect sound on a channel of its own, never stopped, so sounds overlap.
@@ -95,28 +101,19 @@ void hardcontact(game& g, ball& a, ball& b, const man& A, const man& B) {
     g.startburst((a.x + b.x) / 2.0f, (a.y + b.y) / 2.0f, 0.0f, 0.0f, 20, 1, 2.0f, 0, 0);
   }
 
-  // 4. blows count from the frame after "FIGHT!" until the round is decided;
-  // B's blows on A add 10 to the blow code, A's on B add 1
+  // 4. blows count from the frame after "FIGHT!" until the round is decided:
+  // a damaging ball on a damageable one whose striker's cool-down has run
+  // out; B's blows on A add 10 to the blow code, A's on B add 1
   int blowcode = 0;
   ball* hit = nullptr;
   if (g.ticks > 100 && g.result == 0) {
-    if (isdamaging(b.number) && !isdamaging(a.number) && g.hitdelay[nb][na] <= 0) {
-      strike(g, g.hitdelay[nb][na], "BODY BLOW!", a);
+    if (isdamaging(b.number) && isdamageable(a.number) && g.hitdelay[nb][na] <= 0) {
+      strike(g, g.hitdelay[nb][na], blowtext(a), a);
       blowcode += 10;
       hit = &a;
     }
-    if (a.number == headball && isdamaging(b.number) && g.hitdelay[nb][na] <= 0) {
-      strike(g, g.hitdelay[nb][na], "HEAD BLOW!", a);
-      blowcode += 10;
-      hit = &a;
-    }
-    if (isdamaging(a.number) && !isdamaging(b.number) && g.hitdelay[na][nb] <= 0) {
-      strike(g, g.hitdelay[na][nb], "BODY BLOW!", b);
-      blowcode += 1;
-      hit = &b;
-    }
-    if (b.number == headball && isdamaging(a.number) && g.hitdelay[na][nb] <= 0) {
-      strike(g, g.hitdelay[na][nb], "HEAD BLOW!", b);
+    if (isdamaging(a.number) && isdamageable(b.number) && g.hitdelay[na][nb] <= 0) {
+      strike(g, g.hitdelay[na][nb], blowtext(b), b);
       blowcode += 1;
       hit = &b;
     }
@@ -156,8 +153,7 @@ void hardcontact(game& g, ball& a, ball& b, const man& A, const man& B) {
     g.startburst(hit->x, hit->y, hit->vx / 35.0f, hit->vy / 35.0f, g.blood * 10, 0, 3.0f,
                  hit->man->strong, static_cast<int>(hit->halflength));
   } else {
-    g.nextburst += 1;
-    if (g.nextburst > burstcount) g.nextburst = 1;
+    g.advanceburst();
   }
 }
 

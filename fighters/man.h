@@ -46,7 +46,8 @@ class man {
   int nballs = 26;
   std::array<std::array<int, 2>, 25> joints = jointtable;
   int njoints = 25;
-  std::array<std::array<int, 3>, 25> tensions = tensiontable;
+  // every fighter's tensions are the skeleton's
+  static constexpr const std::array<std::array<int, 3>, 25>& tensions = tensiontable;
   std::array<float, 25> tensionangles = tensionangletable;
   std::array<float, 25> tensionstrengths = tensionstrengthtable;
   int ntensions = 25;

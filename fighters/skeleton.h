@@ -35,7 +35,7 @@ constexpr std::array<std::array<int, 2>, 25> jointtable = {{
 
 // Tensions 0 to 24: ball triples whose angle at the middle ball is pulled
 // toward its rest angle (180 is straight).
-constexpr std::array<std::array<int, 3>, 25> tensiontable = {{
+inline constexpr std::array<std::array<int, 3>, 25> tensiontable = {{
     {1, 2, 3}, {2, 3, 4}, {3, 4, 5}, {4, 5, 6}, {5, 6, 7},
     {6, 7, 8}, {7, 8, 9}, {8, 9, 10}, {9, 10, 11}, {5, 6, 12},
     {7, 6, 12}, {6, 12, 13}, {12, 13, 14}, {13, 14, 15}, {14, 15, 16},
@@ -89,5 +89,5 @@ constexpr bool isdamaging(int number) {
   }
 }
 
-// The balls that take blows: every ball that deals none, and the head.
+// The balls that take blows: the body (every ball that deals none) and the head.
 constexpr bool isdamageable(int number) { return !isdamaging(number) || number == headball; }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 #include "fighters/man.h"
 #include "shell/game.h"
@@ -18,24 +17,27 @@ namespace {
 // Rounds of (tension pass, joint pass) per frame.
 constexpr int solverrounds = 32;
 
-// The digit keys that, held together, switch the constraints off.
-constexpr int KEY_2 = KEY_0 + 2;
-constexpr int KEY_9 = KEY_0 + 9;
-
 // The sums of one pass, one x and one y per ball 1 to 26.
 struct accumulator {
   std::array<float, 27> x{};
   std::array<float, 27> y{};
 };
 
-}  // namespace
+// The end of a pass: every ball moves by its sum.
+void apply(man& m, const accumulator& sum) {
+  for (int i = 1; i <= m.nballs; i++) {
+    m.balls[i]->x += sum.x[i];
+    m.balls[i]->y += sum.y[i];
+  }
+}
 
-namespace {
+// ---- joints ----
 
 // A joint longer than its rest length by e pulls both ends toward each
 // other along the line between them, sharing half of e by mass:
-// a moves e * mb / (ma + mb) / 2, b moves e * ma / (ma + mb) / 2.
-inline jointshift jointcorrection(const ball& a, const ball& b) {
+// a moves e * mb / (ma + mb) / 2, b moves e * ma / (ma + mb) / 2, that is
+// e / diva / 2 and e / divb / 2 with diva = 1 + ma / mb, divb = 1 + mb / ma.
+jointshift jointcorrection(const ball& a, const ball& b, float diva, float divb) {
   float dx = a.x - b.x;
   float dy = a.y - b.y;
   // the float root is the double root rounded to float, bit for bit
@@ -45,53 +47,50 @@ inline jointshift jointcorrection(const ball& a, const ball& b) {
   if (d == 0.0f) return {};
   float ux = dx / d;
   float uy = dy / d;
-  // e / (1 + ma / mb) and e / (1 + mb / ma); equal masses, as within a
-  // fighter, make both divisors exactly 2 (m / m is 1 for every mass but
-  // 0 and the infinite ones)
-  float ea, eb;
-  if (a.mass == b.mass && a.mass != 0.0f && std::isfinite(a.mass)) {
-    ea = -e / 2.0f;
-    eb = e / 2.0f;
-  } else {
-    ea = -e / (1.0f + a.mass / b.mass);
-    eb = e / (1.0f + b.mass / a.mass);
-  }
   jointshift s;
-  s.ax = ea * ux * 0.5f;
-  s.ay = ea * uy * 0.5f;
-  s.bx = eb * ux * 0.5f;
-  s.by = eb * uy * 0.5f;
+  s.ax = -e / diva * ux * 0.5f;
+  s.ay = -e / diva * uy * 0.5f;
+  s.bx = e / divb * ux * 0.5f;
+  s.by = e / divb * uy * 0.5f;
   return s;
 }
 
-}  // namespace
+float divisor(const ball& end, const ball& other) { return 1.0f + end.mass / other.mass; }
 
-jointshift man::partialshiftballs(const ball& a, const ball& b) { return jointcorrection(a, b); }
+// What stays the same through the joint passes of one frame: the masses,
+// so the two divisors of every joint.
+struct jointsetup {
+  std::array<float, 25> diva, divb;
+};
 
-void man::shiftballs(float tf) {
-  (void)tf;
+void preparejoints(const man& m, jointsetup& setup) {
+  for (int j = 0; j < m.njoints; j++) {
+    const ball& a = *m.balls[m.joints[j][0]];
+    const ball& b = *m.balls[m.joints[j][1]];
+    setup.diva[j] = divisor(a, b);
+    setup.divb[j] = divisor(b, a);
+  }
+}
+
+// One joint pass over joints 0 to njoints - 1.
+void jointpass(man& m, const jointsetup& setup) {
   accumulator sum;
-  for (int j = 0; j < njoints; j++) {
-    int ia = joints[j][0];
-    int ib = joints[j][1];
-    jointshift s = jointcorrection(*balls[ia], *balls[ib]);
+  for (int j = 0; j < m.njoints; j++) {
+    int ia = m.joints[j][0];
+    int ib = m.joints[j][1];
+    jointshift s = jointcorrection(*m.balls[ia], *m.balls[ib], setup.diva[j], setup.divb[j]);
     sum.x[ia] += s.ax;
     sum.y[ia] += s.ay;
     sum.x[ib] += s.bx;
     sum.y[ib] += s.by;
   }
-  for (int i = 1; i <= nballs; i++) {
-    balls[i]->x += sum.x[i];
-    balls[i]->y += sum.y[i];
-  }
+  apply(m, sum);
 }
 
-namespace {
+// ---- tensions ----
 
 // The direction of a segment from p to q as the tensions measure it.
-float segmentangle(const ball& p, const ball& q) {
-  return static_cast<float>(ATan2(q.y - p.y, -(q.x - p.x)));
-}
+float segmentangle(const ball& p, const ball& q) { return ATan2(q.y - p.y, -(q.x - p.x)); }
 
 // How hard a tension pulls: its strength over the flexibility, times 4,
 // never above 0.7.
@@ -123,9 +122,9 @@ tensionshift tensioncorrection(const ball& a, const ball& b, const ball& c, floa
   return t;
 }
 
-// The segments the tensions measure. Most segments belong to two tensions
-// (a-b of one is b-c of the next), so a pass measures each direction once:
-// 26 directions in place of 50 for the skeleton's table.
+// The segments the skeleton's tensions measure. Most segments belong to
+// two tensions (a-b of one is b-c of the next), so a pass measures each
+// direction once: 26 directions in place of 50.
 struct segmenttable {
   int count = 0;
   std::array<std::array<int, 2>, 50> ends{};  // from, to
@@ -140,40 +139,31 @@ constexpr int findsegment(segmenttable& t, int from, int to) {
   return t.count++;
 }
 
-constexpr segmenttable makesegments(const std::array<std::array<int, 3>, 25>& tensions, int n) {
+constexpr segmenttable makesegments() {
   segmenttable t;
-  for (int j = 0; j < n; j++) {
-    t.of[j][0] = findsegment(t, tensions[j][0], tensions[j][1]);
-    t.of[j][1] = findsegment(t, tensions[j][1], tensions[j][2]);
+  for (int j = 0; j < 25; j++) {
+    t.of[j][0] = findsegment(t, tensiontable[j][0], tensiontable[j][1]);
+    t.of[j][1] = findsegment(t, tensiontable[j][1], tensiontable[j][2]);
   }
   return t;
 }
 
-constexpr segmenttable skeletonsegments = makesegments(tensiontable, 25);
+constexpr segmenttable segments = makesegments();
 
-// What stays the same through the tension passes of one frame: the
-// segments of the fighter's table and every tension's stiffness.
+// What stays the same through the tension passes of one frame: every
+// tension's stiffness.
 struct tensionsetup {
-  const segmenttable* segments = &skeletonsegments;
-  segmenttable own;
   std::array<float, 25> s;
 };
 
 void preparetensions(const man& m, int flexibility, tensionsetup& setup) {
-  bool skeleton =
-      m.ntensions == 25 && std::memcmp(&m.tensions, &tensiontable, sizeof m.tensions) == 0;
-  if (!skeleton) {
-    setup.own = makesegments(m.tensions, m.ntensions);
-    setup.segments = &setup.own;
-  }
   for (int j = 0; j < m.ntensions; j++) setup.s[j] = stiffness(m.tensionstrengths[j], flexibility);
 }
 
-// One tension pass: every correction from the same start positions, each
-// segment's direction measured once; the same sums as partialtensionballs
-// gives tension by tension.
+// One tension pass over tensions 0 to ntensions - 1, each segment's
+// direction measured once: the same sums as partialtensionballs gives
+// tension by tension.
 void tensionpass(man& m, const tensionsetup& setup, float tf) {
-  const segmenttable& segments = *setup.segments;
   std::array<float, 50> theta;
   for (int i = 0; i < segments.count; i++) {
     theta[i] = segmentangle(*m.balls[segments.ends[i][0]], *m.balls[segments.ends[i][1]]);
@@ -193,13 +183,21 @@ void tensionpass(man& m, const tensionsetup& setup, float tf) {
     sum.x[ic] += t.cx;
     sum.y[ic] += t.cy;
   }
-  for (int i = 1; i <= m.nballs; i++) {
-    m.balls[i]->x += sum.x[i];
-    m.balls[i]->y += sum.y[i];
-  }
+  apply(m, sum);
 }
 
 }  // namespace
+
+jointshift man::partialshiftballs(const ball& a, const ball& b) {
+  return jointcorrection(a, b, divisor(a, b), divisor(b, a));
+}
+
+void man::shiftballs(float tf) {
+  (void)tf;
+  jointsetup setup;
+  preparejoints(*this, setup);
+  jointpass(*this, setup);
+}
 
 tensionshift man::partialtensionballs(const ball& a, const ball& b, const ball& c,
                                       float angle, float strength, float tf,
@@ -220,12 +218,14 @@ void man::tensionballs(float tf, int flexibility) {
 void man::shiftandtensions(float tf, int flexibility) {
   if (KeyDown(KEY_2) && KeyDown(KEY_9)) return;
   if (dead != 0) return;
-  // each round is a tension pass (man::tensionballs, its set-up made once
-  // for the frame) followed by a joint pass
-  tensionsetup setup;
-  preparetensions(*this, flexibility, setup);
+  // each round is a tension pass (man::tensionballs) followed by a joint
+  // pass (man::shiftballs), their set-ups made once for the frame
+  tensionsetup tensions;
+  preparetensions(*this, flexibility, tensions);
+  jointsetup joints;
+  preparejoints(*this, joints);
   for (int round = 0; round < solverrounds; round++) {
-    tensionpass(*this, setup, tf);
-    shiftballs(tf);
+    tensionpass(*this, tensions, tf);
+    jointpass(*this, joints);
   }
 }

@@ -165,4 +165,5 @@ class game {
   // combat/
   void startburst(float x, float y, float vx, float vy, int count, int plasma,
                   float spread, int strong, int radius);
+  void advanceburst();                              // combat/bursts.cpp
 };

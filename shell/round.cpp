@@ -147,7 +147,7 @@ int game::play() {
   for (;;) {
     continuemusic();
     // first hidden key pair: 7+3 empty every fighter but the first
-    if (KeyDown(KEY_0 + 7) && KeyDown(KEY_0 + 3)) {
+    if (KeyDown(KEY_7) && KeyDown(KEY_3)) {
       for (int i = 2; i <= n; ++i) men[i]->energy = 0.0f;
     }
     dorallenty();

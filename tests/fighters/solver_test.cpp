@@ -184,33 +184,27 @@ TEST_F(rig, ATensionPassSumsEveryTensionFromTheStartPositions) {
     ballof(1, i).x = static_cast<float>((i * 37) % 50);
     ballof(1, i).y = static_cast<float>((i * 53) % 40);
   }
-  for (bool owntable : {false, true}) {
-    if (owntable) {  // a fighter whose own table differs from the skeleton's
-      m.tensions[4] = {12, 6, 7};
-      m.tensionstrengths[4] = 0.5f;
-    }
-    std::vector<float> want = positions(m);
-    std::vector<float> sumx(27, 0.0f), sumy(27, 0.0f);
-    for (int j = 0; j < m.ntensions; j++) {
-      const ball& a = ballof(1, m.tensions[j][0]);
-      const ball& b = ballof(1, m.tensions[j][1]);
-      const ball& c = ballof(1, m.tensions[j][2]);
-      tensionshift t = m.partialtensionballs(a, b, c, m.tensionangles[j], m.tensionstrengths[j],
-                                             0.5f, 3);
-      sumx[a.number] += t.ax;
-      sumy[a.number] += t.ay;
-      sumx[b.number] += t.bx;
-      sumy[b.number] += t.by;
-      sumx[c.number] += t.cx;
-      sumy[c.number] += t.cy;
-    }
-    for (int i = 1; i <= m.nballs; i++) {
-      want[2 * (i - 1)] += sumx[i];
-      want[2 * (i - 1) + 1] += sumy[i];
-    }
-    m.tensionballs(0.5f, 3);
-    EXPECT_EQ(positions(m), want) << (owntable ? "own table" : "skeleton table");
+  std::vector<float> want = positions(m);
+  std::vector<float> sumx(27, 0.0f), sumy(27, 0.0f);
+  for (int j = 0; j < m.ntensions; j++) {
+    const ball& a = ballof(1, m.tensions[j][0]);
+    const ball& b = ballof(1, m.tensions[j][1]);
+    const ball& c = ballof(1, m.tensions[j][2]);
+    tensionshift t = m.partialtensionballs(a, b, c, m.tensionangles[j], m.tensionstrengths[j],
+                                           0.5f, 3);
+    sumx[a.number] += t.ax;
+    sumy[a.number] += t.ay;
+    sumx[b.number] += t.bx;
+    sumy[b.number] += t.by;
+    sumx[c.number] += t.cx;
+    sumy[c.number] += t.cy;
   }
+  for (int i = 1; i <= m.nballs; i++) {
+    want[2 * (i - 1)] += sumx[i];
+    want[2 * (i - 1) + 1] += sumy[i];
+  }
+  m.tensionballs(0.5f, 3);
+  EXPECT_EQ(positions(m), want);
 }
 
 TEST_F(rig, AFighterInItsRestShapeIsLeftInPlaceByTheSolver) {
@@ -250,12 +244,12 @@ TEST_F(rig, NoConstraintsForAFighterThatIsOutNorWhileTwoAndNineAreHeld) {
   EXPECT_EQ(positions(m), stretched);
   m.dead = 0;
 
-  platform::keyboard::press(platform::KEY_0 + 2);
-  platform::keyboard::press(platform::KEY_0 + 9);
+  platform::keyboard::press(platform::KEY_2);
+  platform::keyboard::press(platform::KEY_9);
   m.shiftandtensions(1.0f, 5);
   EXPECT_EQ(positions(m), stretched);
 
-  platform::keyboard::release(platform::KEY_0 + 9);  // one key alone does nothing
+  platform::keyboard::release(platform::KEY_9);  // one key alone does nothing
   m.shiftandtensions(1.0f, 5);
   EXPECT_NE(positions(m), stretched);
 }
