@@ -180,11 +180,13 @@ TEST(fightersscreenshot, theleftarrowkeycarriesfighteronetotheleftwall) {
   // SDL's scancode of the Left arrow key, held through the whole round; the
   // computer fighter starts to fighter 1's right, so the way left is clear
   constexpr int leftarrow = 80;
-  playuntil(150, [](game&) { platform::sdltest::pushkey(leftarrow, true); },
+  playuntil(300, [](game&) { platform::sdltest::pushkey(leftarrow, true); },
             [&](const game& g) {
               hipx = g.men[1]->balls[hipball]->x;
               wall = g.minx;
             });
-  // fighter 1 starts round x 0 and the arena's left wall stands at -768
+  // fighter 1 starts round x 0 and the arena's left wall stands at -768;
+  // the round is played in real time, so the frame is taken late enough
+  // for the slowest walk seen (150 frames fell short once in three runs)
   EXPECT_LT(hipx, wall + 200.0f);
 }
