@@ -2,6 +2,7 @@
 // tables, the hard contact between living opponents (spark, blows, hit stop,
 // sound, slow motion, push-apart, knock-back, blood) and the soft contact of
 // every other overlap (push-apart and an exchange of velocity).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -167,10 +168,10 @@ struct extent {
 
 // Grows the extent to hold the ball's centre where it is now.
 void include(extent& e, const ball& b) {
-  if (b.x < e.minx) e.minx = b.x;
-  if (b.x > e.maxx) e.maxx = b.x;
-  if (b.y < e.miny) e.miny = b.y;
-  if (b.y > e.maxy) e.maxy = b.y;
+  e.minx = std::min(e.minx, b.x);
+  e.maxx = std::max(e.maxx, b.x);
+  e.miny = std::min(e.miny, b.y);
+  e.maxy = std::max(e.maxy, b.y);
 }
 
 extent extentof(const man& m) {
@@ -178,10 +179,17 @@ extent extentof(const man& m) {
   for (int i = 1; i <= m.nballs; ++i) {
     const ball& b = *m.balls[i];
     include(e, b);
-    const float r = std::fabs(b.radius);
-    if (r > e.reach) e.reach = r;
+    e.reach = std::max(e.reach, std::fabs(b.radius));
   }
   return e;
+}
+
+// The centres measured again where the balls have moved; the radii stay.
+void remeasure(extent& e, const man& m) {
+  extent moved;
+  moved.reach = e.reach;
+  for (int i = 1; i <= m.nballs; ++i) include(moved, *m.balls[i]);
+  e = moved;
 }
 
 // Whether no ball of one side can overlap any ball of the other: their
@@ -208,7 +216,7 @@ bool apart(const extent& a, const extent& b) {
 constexpr int lanes = 28;
 static_assert(lanes % 4 == 0 && lanes >= 26, "a lane for every ball, in groups of four");
 
-struct layout {
+struct alignas(16) layout {
   std::array<float, lanes> x, y, radius;
 };
 
@@ -216,6 +224,12 @@ void place(layout& l, int lane, const ball& b) {
   l.x[lane] = b.x;
   l.y[lane] = b.y;
   l.radius[lane] = b.radius;
+}
+
+// The lane follows its ball, which has moved.
+void follow(layout& l, int lane, const ball& b) {
+  l.x[lane] = b.x;
+  l.y[lane] = b.y;
 }
 
 layout layoutof(const man& m) {
@@ -254,6 +268,33 @@ std::uint32_t overlaps(const ball& a, const layout& l, int from) {
 // The lanes above lane k.
 std::uint32_t after(int k) { return ~std::uint32_t{0} << k << 1; }
 
+// What the contact pass keeps of a fighter: where its balls lie, measured
+// again before the next use once a push-apart has moved them, and its
+// lanes, laid out for the first pair in which it is the second fighter and
+// kept up to date after: its balls move only in its own pairs, and it is
+// the second fighter only in pairs before those it is the first of.
+class fighterview {
+ public:
+  extent where;
+  bool moved = false;
+
+  const extent& current(const man& m) {
+    if (moved) remeasure(where, m);
+    moved = false;
+    return where;
+  }
+
+  layout& laidout(const man& m) {
+    if (!made) lanes = layoutof(m);
+    made = true;
+    return lanes;
+  }
+
+ private:
+  bool made = false;
+  layout lanes;
+};
+
 // Opponents, both living, whose touch cool-down has run out: an overlap of
 // their balls is a hard contact.
 bool hardready(const game& g, const man& A, const man& B) {
@@ -262,12 +303,14 @@ bool hardready(const game& g, const man& A, const man& B) {
 
 void softcontact(ball& a, ball& b);
 
-// Two overlapping balls of A and B: a hard contact, or else a soft one. A
-// hard contact sets the touch cool-down, so the soft test that follows it
-// needs only the distance, as the push-apart left the balls.
-void touching(game& g, ball& a, ball& b, man& A, man& B) {
-  if (hardready(g, A, B)) {
+// Two overlapping balls of A and B: a hard contact while hard holds (the
+// pair is hardready()), or else a soft one. A hard contact sets the touch
+// cool-down, so hard no longer holds for the pair, and the soft test that
+// follows it needs only the distance, as the push-apart left the balls.
+void touching(game& g, ball& a, ball& b, man& A, man& B, bool& hard) {
+  if (hard) {
     hardcontact(g, a, b, A, B);
+    hard = false;
     if (overlap(a, b)) softcontact(a, b);
   } else {
     softcontact(a, b);
@@ -304,32 +347,35 @@ void game::checkcoll() {
   // 2. every ball against every ball of every higher-numbered fighter; this
   // order breaks ties: the first overlapping pair gets the hard contact.
   // A call whose balls do not overlap changes nothing, so the pairs that
-  // cannot overlap are passed over: two fighters far apart, or a ball far
-  // from the other fighter. The extents grow with every push-apart.
-  std::array<extent, maxfighters + 1> extents;
-  for (int i = 1; i <= mancount; ++i) extents[i] = extentof(*men[i]);
+  // cannot overlap are passed over: two fighters far apart, or, until the
+  // first push-apart of the pair moves balls, a ball far from the other
+  // fighter.
+  std::array<fighterview, maxfighters + 1> views;
+  for (int i = 1; i <= mancount; ++i) views[i].where = extentof(*men[i]);
   for (int i = 1; i <= mancount; ++i) {
     man& A = *men[i];
     for (int j = i + 1; j <= mancount; ++j) {
       man& B = *men[j];
-      if (apart(extents[i], extents[j])) continue;
-      layout l = layoutof(B);
+      const extent& there = views[j].current(B);
+      if (apart(views[i].current(A), there)) continue;
+      layout& l = views[j].laidout(B);
+      bool touched = false;
+      // only a hard contact of the pair changes it
+      bool hard = hardready(*this, A, B);
       for (int p = 1; p <= A.nballs; ++p) {
         ball& a = *A.balls[p];
-        if (apart(a, extents[j])) continue;
+        if (!touched && apart(a, there)) continue;
         for (std::uint32_t found = overlaps(a, l, 0); found != 0;) {
           const int k = __builtin_ctz(found);
           ball& b = *B.balls[k + 1];
-          touching(*this, a, b, A, B);
-          // both balls moved (their radii stay): the extents grow to hold
-          // them, and ball a is
-          // tested again against the balls after b
-          include(extents[i], a);
-          include(extents[j], b);
-          place(l, k, b);
+          touching(*this, a, b, A, B, hard);
+          touched = true;
+          // both balls moved: ball a is tested again against the balls after b
+          follow(l, k, b);
           found = overlaps(a, l, k + 1) & after(k);
         }
       }
+      if (touched) views[i].moved = views[j].moved = true;
     }
   }
 }
@@ -338,5 +384,6 @@ void game::checkcoll() {
 // sides, living, distance, cool-down; soft for every other overlap, seen
 // as the hard contact left the balls.
 void game::collision(ball& a, ball& b, man& A, man& B) {
-  if (overlap(a, b)) touching(*this, a, b, A, B);
+  bool hard = hardready(*this, A, B);
+  if (overlap(a, b)) touching(*this, a, b, A, B, hard);
 }
