@@ -40,10 +40,12 @@ void dotburst::init(float x0, float y0, float vx0, float vy0, int dots, int plas
     // one r sets both the distance from the centre and the speed along the
     // angle: dots in the outer half fly outwards, those in the inner half inwards
     const float s = r * spread * 2.0f - spread;
-    x[i] = static_cast<float>(x0 + Cos(a) * radius * r);
-    y[i] = static_cast<float>(y0 + Sin(a) * radius * r);
-    vx[i] = static_cast<float>(s * Cos(a) + vx0);
-    vy[i] = static_cast<float>(s * Sin(a) + vy0);
+    const double cosine = Cos(a);
+    const double sine = Sin(a);
+    x[i] = static_cast<float>(x0 + cosine * radius * r);
+    y[i] = static_cast<float>(y0 + sine * radius * r);
+    vx[i] = static_cast<float>(s * cosine + vx0);
+    vy[i] = static_cast<float>(s * sine + vy0);
   }
 }
 
