@@ -1,5 +1,6 @@
 // The OpenGL 2.1 entry points past 1.1, fetched from the driver once a
-// context exists. OpenGL 1.1 functions are called directly.
+// context exists, and those of framebuffer objects. OpenGL 1.1 functions
+// are called directly.
 #pragma once
 
 #include <SDL_opengl.h>
@@ -35,12 +36,31 @@ namespace gl {
   X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)  \
   X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)
 
+// Framebuffer objects: the same entry points and values whether the driver
+// offers them as ARB_framebuffer_object (no suffix) or as
+// EXT_framebuffer_object (suffix EXT).
+#define QF_GL_FRAMEBUFFER_FUNCTIONS(X)                          \
+  X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                  \
+  X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)            \
+  X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                  \
+  X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)        \
+  X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)
+
 #define QF_GL_DECLARE(type, name) extern type name;
 QF_GL_FUNCTIONS(QF_GL_DECLARE)
+QF_GL_FRAMEBUFFER_FUNCTIONS(QF_GL_DECLARE)
 #undef QF_GL_DECLARE
 
 // Fetches every entry point; on failure names the first one missing.
 bool load(const char*& missing);
+
+// Whether the context names the extension in its list.
+bool hasextension(const char* name);
+
+// Fetches the framebuffer entry points of ARB_framebuffer_object, or with
+// ext those of EXT_framebuffer_object; on failure names the first one
+// missing.
+bool loadframebuffers(bool ext, const char*& missing);
 
 }  // namespace gl
 }  // namespace platform

@@ -88,8 +88,28 @@ void main() {
 }
 )";
 
+// The offscreen picture drawn over the whole viewport, texel for pixel at
+// the same size, opaque whatever alpha the drawing left in it.
+const char* copyvertexshader = R"(
+attribute vec2 position;
+varying vec2 uv;
+void main() {
+  gl_Position = vec4(position, 0.0, 1.0);
+  uv = position * 0.5 + 0.5;
+}
+)";
+
+const char* copyfragmentshader = R"(
+uniform sampler2D picture;
+varying vec2 uv;
+void main() {
+  gl_FragColor = vec4(texture2D(picture, uv).rgb, 1.0);
+}
+)";
+
 const char* const quadattributes[] = {"position", "texcoord", "color"};
 const char* const pointattributes[] = {"position", "rect", "color"};
+const char* const copyattributes[] = {"position"};
 
 // Keys of backend data in pictures and fonts: the renderer's generation in
 // the top byte, so a picture placed by an earlier renderer (a test that
@@ -208,7 +228,8 @@ bool renderer::makeprograms(std::string& error) {
       return false;
     }
   }
-  return true;
+  return makeprogram(copyprogram, copyvertexshader, copyfragmentshader, copyattributes, 1, false,
+                     error);
 }
 
 bool renderer::create(std::string& error) {
@@ -237,6 +258,10 @@ bool renderer::create(std::string& error) {
   gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexbuffer);
   gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
                  indices.data(), GL_STATIC_DRAW);
+  const GLfloat corners[8] = {-1, -1, 1, -1, -1, 1, 1, 1};
+  gl::GenBuffers(1, &cornerbuffer);
+  gl::BindBuffer(GL_ARRAY_BUFFER, cornerbuffer);
+  gl::BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
   quads.reserve(static_cast<std::size_t>(quadcapacity) * 4);
   points.reserve(pointcapacity);
   commands.reserve(commandcapacity);
@@ -260,19 +285,26 @@ bool renderer::create(std::string& error) {
 }
 
 void renderer::destroy() {
+  // a driver without framebuffer objects fails before one is made
+  if (picture.framebuffer) gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  deletepicture(picture);
+  pictureerror.clear();
   for (texture& t : textures) glDeleteTextures(1, &t.name);
   textures.clear();
   fonts.clear();
   if (quadbuffer) gl::DeleteBuffers(1, &quadbuffer);
   if (pointbuffer) gl::DeleteBuffers(1, &pointbuffer);
   if (indexbuffer) gl::DeleteBuffers(1, &indexbuffer);
-  quadbuffer = pointbuffer = indexbuffer = 0;
+  if (cornerbuffer) gl::DeleteBuffers(1, &cornerbuffer);
+  quadbuffer = pointbuffer = indexbuffer = cornerbuffer = 0;
   for (auto& bykind : programs) {
     for (program& p : bykind) {
       if (p.name) gl::DeleteProgram(p.name);
       p = program{};
     }
   }
+  if (copyprogram.name) gl::DeleteProgram(copyprogram.name);
+  copyprogram = program{};
   quads.clear();
   points.clear();
   commands.clear();
@@ -597,29 +629,140 @@ void renderer::resize(int width, int height) {
   boxheight = std::max(1, static_cast<int>(std::lround(768 * boxscale)));
   boxx = (drawablewidth - boxwidth) / 2;
   boxy = (drawableheight - boxheight) / 2;
-  // game x goes to boxx + x * sx in the drawable, game y (downwards) to
-  // boxy + (768 - y) * sy upwards; the viewport adds the guard band
-  float sx = boxwidth / 1024.0f, sy = boxheight / 768.0f;
+  // a picture that cannot be made at the new size leaves the old one,
+  // shown scaled
+  if (picture.width != boxwidth || picture.height != boxheight) makepicture(boxwidth, boxheight);
+  applyframe();
+}
+
+bool renderer::haspicture(std::string& error) const {
+  if (picture.framebuffer) return true;
+  error = pictureerror.empty() ? "no offscreen picture was made" : pictureerror;
+  return false;
+}
+
+// A new picture, black, bound for drawing; the one before it, if any, is
+// drawn into it scaled and then let go.
+bool renderer::makepicture(int width, int height) {
+  offscreen made;
+  made.width = width;
+  made.height = height;
+  if (width > maxtexture || height > maxtexture) {
+    pictureerror = "a picture of " + std::to_string(width) + " by " + std::to_string(height) +
+                   " is larger than the driver's textures";
+    return false;
+  }
+  glGenTextures(1, &made.texture);
+  glBindTexture(GL_TEXTURE_2D, made.texture);
+  boundtexture = -1;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  gl::GenFramebuffers(1, &made.framebuffer);
+  gl::BindFramebuffer(GL_FRAMEBUFFER, made.framebuffer);
+  // no alpha where the driver can draw into that, as in the window's own
+  // buffer; else with alpha, which the copy to the window leaves out
+  GLenum status = 0;
+  for (GLint format : {GL_RGB8, GL_RGBA8}) {
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made.texture, 0);
+    status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE) break;
+  }
+  if (status != GL_FRAMEBUFFER_COMPLETE) {
+    deletepicture(made);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+    pictureerror = "the driver cannot draw into a picture of " + std::to_string(width) + " by " +
+                   std::to_string(height) + " (framebuffer status " + std::to_string(status) + ")";
+    return false;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (picture.framebuffer) copypicture(picture, 0, 0, width, height);
+  deletepicture(picture);
+  picture = made;
+  pictureerror.clear();
+  return true;
+}
+
+void renderer::deletepicture(offscreen& p) {
+  if (p.framebuffer) gl::DeleteFramebuffers(1, &p.framebuffer);
+  if (p.texture) glDeleteTextures(1, &p.texture);
+  p = offscreen{};
+}
+
+// Draws the picture over the rectangle of the framebuffer bound, with
+// blending and the scissor off. The batch's program, blend, texture and
+// attribute pointers are set again at its next draw.
+void renderer::copypicture(const offscreen& from, int x, int y, int width, int height) {
+  glViewport(x, y, width, height);
+  gl::UseProgram(copyprogram.name);
+  boundprogram = -1;
+  glDisable(GL_BLEND);
+  boundblend = -1;
+  glBindTexture(GL_TEXTURE_2D, from.texture);
+  boundtexture = -1;
+  gl::BindBuffer(GL_ARRAY_BUFFER, cornerbuffer);
+  gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+  gl::EnableVertexAttribArray(0);
+  gl::DisableVertexAttribArray(1);
+  gl::DisableVertexAttribArray(2);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void renderer::towindow() {
+  flush();
+  gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  if (boxwidth != drawablewidth || boxheight != drawableheight) {
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  if (picture.framebuffer) copypicture(picture, boxx, boxy, boxwidth, boxheight);
+}
+
+void renderer::topicture() {
+  gl::BindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+  applyframe();
+}
+
+void renderer::spoilwindow() {
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// The viewport and the map of game coordinates for the picture: game x
+// goes to x * sx in it, game y (downwards) to (768 - y) * sy upwards; the
+// viewport adds the guard band. Then the scissor.
+void renderer::applyframe() {
+  int width = picture.width > 0 ? picture.width : boxwidth;
+  int height = picture.height > 0 ? picture.height : boxheight;
+  float sx = width / 1024.0f, sy = height / 768.0f;
   int band = static_cast<int>(std::ceil(guardband * std::max(sx, sy)));
-  int glwidth = boxwidth + 2 * band, glheight = boxheight + 2 * band;
-  glViewport(boxx - band, boxy - band, glwidth, glheight);
+  int glwidth = width + 2 * band, glheight = height + 2 * band;
+  glViewport(-band, -band, glwidth, glheight);
   screenmap[0] = 2.0f * sx / glwidth;
   screenmap[1] = -2.0f * sy / glheight;
   screenmap[2] = 2.0f * band / glwidth - 1.0f;
-  screenmap[3] = 2.0f * (boxheight + band) / glheight - 1.0f;
+  screenmap[3] = 2.0f * (height + band) / glheight - 1.0f;
   pixelscale = sx;
+  glEnable(GL_SCISSOR_TEST);
   applyscissor();
 }
 
-// The viewport in game pixels, held to the screen, mapped to the drawable
+// The viewport in game pixels, held to the screen, mapped to the picture
 // (whose y runs upwards).
 void renderer::applyscissor() {
+  int width = picture.width > 0 ? picture.width : boxwidth;
+  int height = picture.height > 0 ? picture.height : boxheight;
   int left = std::clamp(viewx, 0, 1024), right = std::clamp(viewx + std::max(vieww, 0), 0, 1024);
   int top = std::clamp(viewy, 0, 768), bottom = std::clamp(viewy + std::max(viewh, 0), 0, 768);
-  auto mapx = [&](int x) { return boxx + static_cast<int>(std::lround(x * boxwidth / 1024.0)); };
-  auto mapy = [&](int y) {
-    return boxy + static_cast<int>(std::lround((768 - y) * boxheight / 768.0));
-  };
+  auto mapx = [&](int x) { return static_cast<int>(std::lround(x * width / 1024.0)); };
+  auto mapy = [&](int y) { return static_cast<int>(std::lround((768 - y) * height / 768.0)); };
   glScissor(mapx(left), mapy(bottom), mapx(right) - mapx(left), mapy(top) - mapy(bottom));
 }
 
@@ -984,12 +1127,13 @@ void renderer::drawtext(const drawstate& state, font& f, const std::string& text
 // ---- reading back ----
 
 std::vector<std::uint8_t> renderer::readdrawable(int& width, int& height) {
-  flush();
+  towindow();
   width = drawablewidth;
   height = drawableheight;
   std::vector<std::uint8_t> bottomup(static_cast<std::size_t>(width) * height * 4);
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomup.data());
+  topicture();
   std::vector<std::uint8_t> rgba(bottomup.size());
   std::size_t row = static_cast<std::size_t>(width) * 4;
   for (int y = 0; y < height; ++y) {
@@ -998,19 +1142,23 @@ std::vector<std::uint8_t> renderer::readdrawable(int& width, int& height) {
   return rgba;
 }
 
-// Each game pixel takes the drawable pixel under its centre.
+// Each game pixel takes the picture's pixel under its centre, opaque as
+// the window shows it.
 std::vector<std::uint8_t> renderer::readpicture() {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> drawable = readdrawable(width, height);
+  flush();
+  int width = std::max(1, picture.width), height = std::max(1, picture.height);
+  std::vector<std::uint8_t> bottomup(static_cast<std::size_t>(width) * height * 4);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomup.data());
   std::vector<std::uint8_t> rgba(1024 * 768 * 4);
   for (int y = 0; y < 768; ++y) {
-    int dy = std::clamp(drawableheight - boxy - boxheight +
-                            static_cast<int>((y + 0.5f) * boxheight / 768.0f),
-                        0, height - 1);
+    int fromtop = std::clamp(static_cast<int>((y + 0.5f) * height / 768.0f), 0, height - 1);
+    int row = height - 1 - fromtop;
     for (int x = 0; x < 1024; ++x) {
-      int dx = std::clamp(boxx + static_cast<int>((x + 0.5f) * boxwidth / 1024.0f), 0, width - 1);
-      std::memcpy(&rgba[(static_cast<std::size_t>(y) * 1024 + x) * 4],
-                  &drawable[(static_cast<std::size_t>(dy) * width + dx) * 4], 4);
+      int column = std::clamp(static_cast<int>((x + 0.5f) * width / 1024.0f), 0, width - 1);
+      std::uint8_t* to = &rgba[(static_cast<std::size_t>(y) * 1024 + x) * 4];
+      std::memcpy(to, &bottomup[(static_cast<std::size_t>(row) * width + column) * 4], 3);
+      to[3] = 255;
     }
   }
   return rgba;

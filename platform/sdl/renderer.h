@@ -5,7 +5,10 @@
 // software rasteriser sets up at a fraction of the cost of two triangles.
 // A new draw call opens only when the kind, the texture or the blend
 // changes, and the batch is sent on a viewport change, a clear and at the
-// end of a frame.
+// end of a frame. Every frame is drawn into an offscreen picture of the
+// size the window shows it at, put on the window at each present: the
+// window's back buffer is undefined after a swap, so a frame that is
+// presented again without being drawn (the pause) must not depend on it.
 #pragma once
 
 #include <algorithm>
@@ -34,8 +37,21 @@ class renderer {
   void placeloaded(const std::vector<std::weak_ptr<image>>& pictures, bool large);
 
   // The drawable's size: the 1024 by 768 picture is scaled by one factor to
-  // fit it, centred, with black bars.
+  // fit it, centred, with black bars. The offscreen picture is made anew at
+  // that scaled size, black, with the last picture drawn scaled into it.
   void resize(int drawablewidth, int drawableheight);
+  // Whether there is an offscreen picture to draw into; false with the
+  // reason when the driver could make none.
+  bool haspicture(std::string& error) const;
+
+  // Puts the picture on the window's back buffer, the bars black, and
+  // leaves the window's framebuffer bound for the swap.
+  void towindow();
+  // Drawing goes on into the picture.
+  void topicture();
+  // Fills the window's back buffer with one loud colour: what a driver
+  // that keeps nothing after a swap may hand back (for the tests).
+  void spoilwindow();
 
   void clear();
   void drawimage(const drawstate& state, image& pic, float x, float y);
@@ -48,12 +64,13 @@ class renderer {
   // Ends a frame: flushes and returns the frame's draw calls, counting anew.
   int endframe();
 
-  // The picture as 1024 by 768 RGBA, top row first, from the back buffer.
+  // The picture as 1024 by 768 RGBA, top row first, from the offscreen picture.
   std::vector<std::uint8_t> readpicture();
-  // The whole drawable, bars included, RGBA, top row first.
+  // The whole drawable, bars included, RGBA, top row first: the picture
+  // put on the window's back buffer and read from there.
   std::vector<std::uint8_t> readdrawable(int& width, int& height);
 
-  // Bytes of every texture, mip levels included.
+  // Bytes of every texture of pictures and fonts, mip levels included.
   long texturebytes() const;
 
   // Small unrotated squares as point sprites (false: every square a quad).
@@ -116,7 +133,17 @@ class renderer {
   static constexpr int largestatlasside = 512;
   int pageside() const { return std::min(pagesize, maxtexture); }
 
+  // The offscreen picture: a texture and the framebuffer that draws into it.
+  struct offscreen {
+    GLuint texture = 0, framebuffer = 0;
+    int width = 0, height = 0;
+  };
+
   bool makeprograms(std::string& error);
+  bool makepicture(int width, int height);
+  void deletepicture(offscreen& p);
+  void copypicture(const offscreen& from, int x, int y, int width, int height);
+  void applyframe();
   bool makeprogram(program& p, const char* vertex, const char* fragment,
                    const char* const* attributes, int count, bool solid, std::string& error);
   int newtexture(int width, int height, int sampling, int levels, bool coverage = false);
@@ -154,7 +181,11 @@ class renderer {
   std::vector<fontglyphs> fonts;
   // by kind, then plain (0) or solid (1)
   program programs[2][2];
+  program copyprogram;  // draws the offscreen picture pixel for pixel
   GLuint quadbuffer = 0, pointbuffer = 0, indexbuffer = 0;
+  GLuint cornerbuffer = 0;  // the corners of clip space, for the copy
+  offscreen picture;
+  std::string pictureerror;
   std::vector<quadvertex> quads;
   std::vector<pointvertex> points;
   std::vector<command> commands;
@@ -167,7 +198,8 @@ class renderer {
   bool sized = false;  // resize has set the viewport for this context
   int boxx = 0, boxy = 0, boxwidth = 1024, boxheight = 768;
   float screenmap[4] = {1.0f / 512, -1.0f / 384, -1.0f, 1.0f};  // game to clip space
-  float pixelscale = 1.0f;  // drawable pixels of a game pixel
+  float pixelscale = 1.0f;  // picture pixels of a game pixel
+  int glviewport[4] = {0, 0, 1024, 768};  // in the picture, guard band included
   // the game's viewport, in 1024 by 768 coordinates
   int viewx = 0, viewy = 0, vieww = 1024, viewh = 768;
 

@@ -104,6 +104,8 @@ class sdlbackend : public backend {
   int lastdrawcalls = 0;
   bool largewaiting = false;  // large pictures to place after the first frame
   bool unpaced = false;
+  // the window's back buffer spoilt after every swap, as some drivers leave it
+  bool keepsnothing = false;
 
  private:
   [[noreturn]] void fail(const std::string& why);
@@ -193,6 +195,14 @@ void sdlbackend::open(int width, int height, int depth, int hertz, int flags) {
       major * 10 + minor < 21) {
     fail(std::string("OpenGL 2.1 is needed, the driver offers ") + (version ? version : "none"));
   }
+  // framebuffer objects: in the core of OpenGL 3.0 and later, else one of
+  // the two extensions
+  bool arb = major >= 3 || gl::hasextension("GL_ARB_framebuffer_object");
+  if (!arb && !gl::hasextension("GL_EXT_framebuffer_object")) {
+    fail(std::string("OpenGL ") + version +
+         " has no framebuffer objects (ARB_framebuffer_object or EXT_framebuffer_object)");
+  }
+  if (!gl::loadframebuffers(!arb, missing)) fail(std::string("OpenGL is missing ") + missing);
   std::string error;
   if (!draw.create(error)) fail(error);
   // the small pictures now; the large ones (walls) wait until the first
@@ -200,7 +210,13 @@ void sdlbackend::open(int width, int height, int depth, int hertz, int flags) {
   draw.placeloaded(loadedimages(), false);
   largewaiting = true;
   followdrawable();
+  if (!draw.haspicture(error)) fail(error);
   draw.clear();
+  if (keepsnothing) {
+    draw.towindow();
+    draw.spoilwindow();
+    draw.topicture();
+  }
 
   SDL_ShowCursor(mousehidden ? SDL_DISABLE : SDL_ENABLE);
   SDL_StartTextInput();
@@ -262,10 +278,16 @@ void sdlbackend::swap(int sync) {
   lastpresent = now;
 }
 
+// The frame goes from the offscreen picture to the window, so presenting
+// again without drawing shows the same picture whatever the driver left
+// in the window's buffers.
 void sdlbackend::present(int sync) {
   if (window) {
     lastdrawcalls = draw.endframe();
+    draw.towindow();
     swap(sync);
+    if (keepsnothing) draw.spoilwindow();
+    draw.topicture();
     if (largewaiting) draw.placeloaded(loadedimages(), true);
     largewaiting = false;
   }
@@ -351,6 +373,10 @@ void usepoints(bool on) {
 
 void unpaced(bool on) {
   if (live) live->unpaced = on;
+}
+
+void keepnothing(bool on) {
+  if (live) live->keepsnothing = on;
 }
 
 void pushkey(int scancode, bool down, bool repeat) {

@@ -17,8 +17,8 @@ int lastframedrawcalls();
 // For the window tests and the render benchmark; each acts on the SDL
 // backend in use and does nothing without one.
 namespace sdltest {
-// Sends what is batched and reads the back buffer as the game's 1024 by 768
-// picture, RGBA, top row first. Call it before the Flip that presents it.
+// Sends what is batched and reads the offscreen picture as the game's 1024
+// by 768 picture, RGBA, top row first. Call it before the Flip that presents it.
 std::vector<std::uint8_t> readpicture();
 // The whole drawable, bars included, RGBA, top row first.
 std::vector<std::uint8_t> readdrawable(int& width, int& height);
@@ -28,6 +28,10 @@ void finish();
 void usepoints(bool on);
 // Flip presents at once, without waiting for the display or the clock.
 void unpaced(bool on);
+// Stands for a driver that keeps nothing of the window's back buffer: it
+// is filled with a loud colour (magenta) when the display opens and after
+// every swap.
+void keepnothing(bool on);
 // Events as SDL would deliver them; scancodes are SDL's (USB usage codes).
 void pushkey(int scancode, bool down, bool repeat = false);
 void pushtext(const std::string& utf8);
