@@ -21,50 +21,95 @@ using namespace platform;
 
 namespace {
 
-// The test program runs itself with only the test below and an X display
-// that does not exist, and reads what it wrote on standard error.
-TEST(display, afailingdisplayendstheprogramwithonelineandstatusone) {
+// What a run of the test program left: its exit status (-1 when a signal
+// ended it) and what it wrote on standard error.
+struct childrun {
+  int status = -1;
+  std::string err;
+};
+
+// The test program run again with only the tests of the filter, the
+// variables named taken out of its environment and the ones given added.
+childrun runself(const std::string& tests, const std::vector<std::string>& removed,
+                 const std::vector<std::string>& added) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "SDL_VIDEODRIVER=", 16) != 0) {
-      env.push_back(*e);
+    bool drop = false;
+    for (const std::string& name : removed) {
+      drop = drop || std::strncmp(*e, (name + "=").c_str(), name.size() + 1) == 0;
     }
+    if (!drop) env.push_back(*e);
   }
-  env.push_back("DISPLAY=:987");
-  env.push_back("SDL_VIDEODRIVER=x11");
-  env.push_back("QF_DISPLAY_CHILD=1");
+  env.insert(env.end(), added.begin(), added.end());
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string filter = "--gtest_filter=display.childopensthedisplay";
+  std::string filter = "--gtest_filter=" + tests;
   char exe[] = "/proc/self/exe";
   char* argv[] = {exe, filter.data(), nullptr};
 
+  childrun run;
   int pipes[2];
-  ASSERT_EQ(pipe(pipes), 0);
+  if (pipe(pipes) != 0) return run;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipes[1], 2);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, pipes[0]);
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, exe, &actions, nullptr, argv, envp.data()), 0);
+  int spawned = posix_spawn(&child, exe, &actions, nullptr, argv, envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(pipes[1]);
-  std::string err;
+  if (spawned != 0) {
+    close(pipes[0]);
+    return run;
+  }
   char buffer[256];
-  for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;) err.append(buffer, n);
+  for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, n);
   close(pipes[0]);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
 
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+void expectoneline(const childrun& run) {
+  EXPECT_EQ(run.status, 1);
   const std::string start = "quillfray: cannot open the display: ";
-  EXPECT_EQ(err.compare(0, start.size(), start), 0) << err;
-  EXPECT_GT(err.size(), start.size() + 1) << "the reason is missing";
-  ASSERT_FALSE(err.empty());
-  EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+  EXPECT_EQ(run.err.compare(0, start.size(), start), 0) << run.err;
+  EXPECT_GT(run.err.size(), start.size() + 1) << "the reason is missing";
+  ASSERT_FALSE(run.err.empty());
+  EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+}
+
+// Mesa's software OpenGL, told to offer version 2.1 without these extensions.
+std::vector<std::string> mesawithout(const char* extensions) {
+  return {"MESA_GL_VERSION_OVERRIDE=2.1", std::string("MESA_EXTENSION_OVERRIDE=") + extensions,
+          "QF_DISPLAY_CHILD=1"};
+}
+
+// The test program runs itself with only the test below and an X display
+// that does not exist, and reads what it wrote on standard error.
+TEST(display, afailingdisplayendstheprogramwithonelineandstatusone) {
+  expectoneline(runself("display.childopensthedisplay", {"DISPLAY", "SDL_VIDEODRIVER"},
+                        {"DISPLAY=:987", "SDL_VIDEODRIVER=x11", "QF_DISPLAY_CHILD=1"}));
+}
+
+// Every frame is drawn into a framebuffer object: a driver with neither
+// ARB_framebuffer_object nor EXT_framebuffer_object (nor OpenGL 3.0) is a
+// display that cannot be opened.
+TEST(display, withoutframebufferobjectsthedisplaydoesnotopen) {
+  childrun run = runself("display.childopensthedisplay", {},
+                         mesawithout("-GL_ARB_framebuffer_object -GL_EXT_framebuffer_object"));
+  if (run.status == 3) GTEST_SKIP() << "the driver is not Mesa's: it offers them all the same";
+  expectoneline(run);
+  EXPECT_NE(run.err.find("framebuffer"), std::string::npos) << run.err;
+}
+
+// A driver that offers framebuffer objects only as EXT_framebuffer_object
+// draws every picture of the drawing tests as one with ARB_framebuffer_object.
+TEST(display, extframebufferobjectsdrawthesamepictures) {
+  childrun run = runself("buffer/drawing.*", {}, mesawithout("-GL_ARB_framebuffer_object"));
+  EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST(display, childopensthedisplay) {
@@ -76,11 +121,15 @@ TEST(display, childopensthedisplay) {
 
 // Under Xvfb's 1280 by 1024 screen the picture is scaled by 1.25 to 1280 by
 // 960, with 32 black rows above and below; the game still sees 1024 by 768.
+// The bars are black on every present, even where the driver spoils the
+// window's buffer after each swap (the stand-in fills it with magenta).
 TEST(display, fullscreenletterboxesthepictureintothedesktop) {
   windowtest::forgetdisplay();
   usebackend(makesdlbackend());
+  sdltest::keepnothing(true);
   Graphics(1024, 768, 32, 60, 0);
   sdltest::unpaced(true);
+  Flip(1);
   resetdrawing();
   SetBlend(ALPHABLEND);
   Cls();
@@ -126,6 +175,7 @@ TEST(display, fullscreenletterboxesthepictureintothedesktop) {
     EXPECT_EQ(at(left + 5, top - 1), (windowtest::rgba{0, 0, 0, 0})) << i;
   }
   Flip(1);
+  sdltest::keepnothing(false);
   // the next window test opens a window again
   windowtest::forgetdisplay();
 }

@@ -1,6 +1,11 @@
 // What the SDL backend puts on the screen: blends, the transform of a
-// picture about its handle, clipping, lines, rectangles and text.
+// picture about its handle, clipping, lines, rectangles and text. Each
+// test runs twice: read from the offscreen picture the frame is drawn
+// into, and read from the window's back buffer once the picture is put
+// there, on a stand-in for a driver that keeps nothing of that buffer
+// after a swap (filled with magenta after every one).
 #include <cmath>
+#include <string>
 
 #include "platform/platform.h"
 #include "window_support.h"
@@ -10,7 +15,31 @@ using windowtest::rgba;
 
 namespace {
 
-class drawing : public windowtest::fixture {};
+class drawing : public windowtest::fixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    windowtest::fixture::SetUp();
+    sdltest::keepnothing(GetParam());
+    // a swap first, so the window's buffer is spoilt before the drawing
+    Flip(1);
+  }
+  void TearDown() override { sdltest::keepnothing(false); }
+
+  // The picture drawn so far, through the window when the buffer is spoilt.
+  windowtest::frame readframe() {
+    if (!GetParam()) return windowtest::readframe();
+    int width = 0, height = 0;
+    windowtest::frame f{sdltest::readdrawable(width, height)};
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    return f;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(buffer, drawing, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "spoilt" : "kept");
+                         });
 
 void expectnear(rgba got, rgba want, int tolerance, const char* what) {
   for (int i = 0; i < 3; ++i) {
@@ -28,7 +57,7 @@ struct blendcase {
   rgba want;
 };
 
-TEST_F(drawing, blendsmixthepicturewiththeground) {
+TEST_P(drawing, blendsmixthepicturewiththeground) {
   const blendcase cases[] = {
       {"mask keeps alpha 0.5 and up, opaque", MASKBLEND, 128, 1.0f, {200, 100, 50, 0}},
       {"mask leaves out alpha below 0.5", MASKBLEND, 127, 1.0f, {100, 100, 100, 0}},
@@ -49,7 +78,7 @@ TEST_F(drawing, blendsmixthepicturewiththeground) {
     SetAlpha(c.alpha);
     SetColor(200, 100, 50);
     DrawImage(pic, 50, 50);
-    auto f = windowtest::readframe();
+    auto f = readframe();
     expectnear(f.at(100, 100), c.want, 2, c.name);
     expectnear(f.at(20, 20), {100, 100, 100, 0}, 0, c.name);
   }
@@ -59,7 +88,7 @@ TEST_F(drawing, blendsmixthepicturewiththeground) {
 // its centre, drawn at (500, 400) scaled by 2 and turned 90 degrees: its x
 // axis points down the screen, so red lies below the centre, and it covers
 // 40 pixels across and 80 down.
-TEST_F(drawing, scaleandrotationturnthepictureaboutitshandle) {
+TEST_P(drawing, scaleandrotationturnthepictureaboutitshandle) {
   auto pic = windowtest::paintedpicture(40, 20, [](int x, int) -> rgba {
     return x >= 20 ? rgba{255, 0, 0, 255} : rgba{0, 0, 255, 255};
   });
@@ -68,7 +97,7 @@ TEST_F(drawing, scaleandrotationturnthepictureaboutitshandle) {
   SetScale(2, 2);
   SetRotation(90);
   DrawImage(pic, 500, 400);
-  auto f = windowtest::readframe();
+  auto f = readframe();
   EXPECT_EQ(f.litbox(), (std::array<int, 4>{480, 360, 520, 440}));
   expectnear(f.at(500, 420), {255, 0, 0, 0}, 0, "below the handle");
   expectnear(f.at(500, 380), {0, 0, 255, 0}, 0, "above the handle");
@@ -78,42 +107,42 @@ TEST_F(drawing, scaleandrotationturnthepictureaboutitshandle) {
   SetScale(1, 1);
   SetRotation(static_cast<float>(ATan2(0, -1)));
   DrawImage(pic, 500, 400);
-  f = windowtest::readframe();
+  f = readframe();
   EXPECT_EQ(f.litbox(), (std::array<int, 4>{480, 390, 520, 410}));
   expectnear(f.at(490, 400), {255, 0, 0, 0}, 0, "turned half round");
 }
 
-TEST_F(drawing, scaleshrinksaboutthetopleftcornerbydefault) {
+TEST_P(drawing, scaleshrinksaboutthetopleftcornerbydefault) {
   auto pic = windowtest::solidpicture(64, 32, {255, 255, 255, 255});
   SetBlend(ALPHABLEND);
   SetScale(0.5f, 1.5f);
   DrawImage(pic, 300, 200);
-  EXPECT_EQ(windowtest::readframe().litbox(), (std::array<int, 4>{300, 200, 332, 248}));
+  EXPECT_EQ(readframe().litbox(), (std::array<int, 4>{300, 200, 332, 248}));
 }
 
-TEST_F(drawing, viewportclipseverykindofdrawing) {
+TEST_P(drawing, viewportclipseverykindofdrawing) {
   auto pic = windowtest::solidpicture(300, 300, {255, 255, 255, 255});
   SetBlend(ALPHABLEND);
   SetViewport(100, 120, 50, 40);
   DrawImage(pic, 0, 0);
-  auto f = windowtest::readframe();
+  auto f = readframe();
   EXPECT_EQ(f.litbox(), (std::array<int, 4>{100, 120, 150, 160}));
 
   Cls();
   DrawRect(0, 0, 1024, 768);
   DrawLine(0, 130, 1023, 130);
-  f = windowtest::readframe();
+  f = readframe();
   EXPECT_EQ(f.litbox(), (std::array<int, 4>{100, 120, 150, 160}));
 
   // back to the whole screen
   Cls();
   SetViewport(0, 0, 1024, 768);
   DrawRect(0, 0, 1024, 768);
-  f = windowtest::readframe();
+  f = readframe();
   EXPECT_EQ(f.litbox(), (std::array<int, 4>{0, 0, 1024, 768}));
 }
 
-TEST_F(drawing, linesdrawbothendpixels) {
+TEST_P(drawing, linesdrawbothendpixels) {
   struct linecase {
     float x1, y1, x2, y2;
     std::array<int, 4> box;
@@ -129,14 +158,14 @@ TEST_F(drawing, linesdrawbothendpixels) {
   for (const linecase& c : cases) {
     Cls();
     DrawLine(c.x1, c.y1, c.x2, c.y2);
-    auto f = windowtest::readframe();
+    auto f = readframe();
     EXPECT_EQ(f.litbox(), c.box) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
     EXPECT_TRUE(f.lit(static_cast<int>(c.x1), static_cast<int>(c.y1)));
     EXPECT_TRUE(f.lit(static_cast<int>(c.x2), static_cast<int>(c.y2)));
   }
 }
 
-TEST_F(drawing, rectanglesfillfromtheirtopleftcorner) {
+TEST_P(drawing, rectanglesfillfromtheirtopleftcorner) {
   struct rectcase {
     float x, y, w, h;
   };
@@ -147,7 +176,7 @@ TEST_F(drawing, rectanglesfillfromtheirtopleftcorner) {
   for (const rectcase& c : cases) {
     Cls();
     DrawRect(c.x, c.y, c.w, c.h);
-    auto f = windowtest::readframe();
+    auto f = readframe();
     int left = static_cast<int>(std::ceil(c.x - 0.5f)), top = static_cast<int>(std::ceil(c.y - 0.5f));
     EXPECT_EQ(f.litbox(), (std::array<int, 4>{left, top, left + static_cast<int>(c.w),
                                               top + static_cast<int>(c.h)}))
@@ -158,7 +187,7 @@ TEST_F(drawing, rectanglesfillfromtheirtopleftcorner) {
 
 // Small unrotated squares go to the screen as point sprites; they must
 // cover the same pixels, in the same colours, as quads would.
-TEST_F(drawing, dotsaspointslookthesameasquads) {
+TEST_P(drawing, dotsaspointslookthesameasquads) {
   auto dot = windowtest::paintedpicture(6, 6, [](int x, int y) -> rgba {
     return {40 * x, 40 * y, 200, 255};
   }, 2);
@@ -172,7 +201,7 @@ TEST_F(drawing, dotsaspointslookthesameasquads) {
       DrawImage(dot, 20.0f + i * 23.37f, 50.0f + (i % 7) * 11.61f);
       DrawRect(20.0f + i * 23.37f, 200.0f + (i % 5) * 9.3f, 6, 6);
     }
-    return windowtest::readframe();
+    return readframe();
   };
   sdltest::usepoints(true);
   auto points = drawdots();
@@ -197,7 +226,7 @@ TEST_F(drawing, dotsaspointslookthesameasquads) {
 
 // Text stands with its top-left corner at the point and scales about it:
 // each glyph's box is its offset from the pen and the line's top, times the scale.
-TEST_F(drawing, textstandsatitstopleftcornerandscalesaboutit) {
+TEST_P(drawing, textstandsatitstopleftcornerandscalesaboutit) {
   auto f = LoadImageFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 200, 4);
   ASSERT_TRUE(f && f->present[static_cast<int>('H')]);
   SetImageFont(f);
@@ -207,7 +236,7 @@ TEST_F(drawing, textstandsatitstopleftcornerandscalesaboutit) {
     Cls();
     SetScale(scale, scale);
     DrawText("HH", 100, 150);
-    auto box = windowtest::readframe().litbox();
+    auto box = readframe().litbox();
     float left = 100 + h.left * scale, top = 150 + h.top * scale;
     float right = 100 + (h.advance + h.left + h.width) * scale, bottom = top + h.height * scale;
     EXPECT_NEAR(box[0], left, 1.5) << scale;
@@ -220,12 +249,12 @@ TEST_F(drawing, textstandsatitstopleftcornerandscalesaboutit) {
   SetScale(1, 1);
   SetColor(255, 255, 255);
   DrawText("H", 0, 0);
-  auto box = windowtest::readframe().litbox();
+  auto box = readframe().litbox();
   EXPECT_LE(box[2], TextWidth("H") + 1);
   EXPECT_LE(box[3], TextHeight("H") + 1);
 }
 
-TEST_F(drawing, textistintedbycolourandalpha) {
+TEST_P(drawing, textistintedbycolourandalpha) {
   auto f = LoadImageFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 200, 4);
   SetImageFont(f);
   SetBlend(ALPHABLEND);
@@ -234,28 +263,49 @@ TEST_F(drawing, textistintedbycolourandalpha) {
   DrawText("I", 100, 100);
   const glyph& i = f->glyphs[static_cast<int>('I')];
   // the middle of the stem is fully covered
-  auto c = windowtest::readframe().at(100 + i.left + i.width / 2, 100 + i.top + i.height / 2);
+  auto c = readframe().at(100 + i.left + i.width / 2, 100 + i.top + i.height / 2);
   expectnear(c, {128, 64, 0, 0}, 2, "stem");
 }
 
+// A frame presented again without drawing (the pause) is the frame drawn
+// last, pixel for pixel, however the window's buffer was left by the swaps.
+TEST_P(drawing, presentingagainwithoutdrawingkeepstheframe) {
+  auto pic = windowtest::paintedpicture(64, 48, [](int x, int y) -> rgba {
+    return {4 * x, 5 * y, 128, 255};
+  });
+  SetBlend(ALPHABLEND);
+  SetColor(0, 0, 255);
+  DrawRect(0, 0, 1024, 768);
+  SetColor(255, 255, 255);
+  SetScale(3, 3);
+  DrawImage(pic, 400, 300);
+  auto drawn = readframe();
+  Flip(1);
+  Flip(1);
+  auto kept = readframe();
+  EXPECT_TRUE(drawn.pixels == kept.pixels);
+  expectnear(kept.at(10, 10), {0, 0, 255, 0}, 0, "the ground");
+  expectnear(kept.at(400 + 3 * 10, 300 + 3 * 20), {40, 100, 128, 0}, 0, "the picture");
+}
+
 // A picture of size 0 (one that failed to load) draws nothing.
-TEST_F(drawing, anemptypicturedrawsnothing) {
+TEST_P(drawing, anemptypicturedrawsnothing) {
   auto empty = std::make_shared<image>();
   SetBlend(ALPHABLEND);
   DrawImage(empty, 100, 100);
-  EXPECT_EQ(windowtest::readframe().litbox(), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(readframe().litbox(), (std::array<int, 4>{0, 0, 0, 0}));
 }
 
 // Pictures share atlas pages; far scaled down, a picture's mip levels must
 // not take colour from its neighbours.
-TEST_F(drawing, mipmapsinanatlasdonotbleed) {
+TEST_P(drawing, mipmapsinanatlasdonotbleed) {
   auto red = windowtest::solidpicture(256, 256, {255, 0, 0, 255}, 6);
   auto green = windowtest::solidpicture(256, 256, {0, 255, 0, 255}, 6);
   SetBlend(ALPHABLEND);
   DrawImage(green, 600, 0);
   SetScale(1.0f / 24, 1.0f / 24);
   DrawImage(red, 100.3f, 100.7f);
-  auto f = windowtest::readframe();
+  auto f = readframe();
   for (int y = 101; y < 110; ++y) {
     for (int x = 101; x < 110; ++x) {
       rgba c = f.at(x, y);
