@@ -13,6 +13,7 @@ namespace gl {
 QF_GL_FUNCTIONS(QF_GL_DEFINE)
 QF_GL_FRAMEBUFFER_FUNCTIONS(QF_GL_DEFINE)
 #undef QF_GL_DEFINE
+PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer = nullptr;
 
 bool load(const char*& missing) {
 #define QF_GL_LOAD(type, name)                                            \
@@ -50,6 +51,12 @@ bool loadframebuffers(bool ext, const char*& missing) {
   }
   QF_GL_FRAMEBUFFER_FUNCTIONS(QF_GL_LOAD)
 #undef QF_GL_LOAD
+  BlitFramebuffer = nullptr;
+  if (!ext || hasextension("GL_EXT_framebuffer_blit")) {
+    wanted = std::string("glBlitFramebuffer") + suffix;
+    BlitFramebuffer =
+        reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(SDL_GL_GetProcAddress(wanted.c_str()));
+  }
   return true;
 }
 

@@ -50,6 +50,9 @@ namespace gl {
 QF_GL_FUNCTIONS(QF_GL_DECLARE)
 QF_GL_FRAMEBUFFER_FUNCTIONS(QF_GL_DECLARE)
 #undef QF_GL_DECLARE
+// Copies between framebuffers: part of ARB_framebuffer_object, and of
+// EXT_framebuffer_blit beside the EXT one; null where the driver lacks it.
+extern PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
 
 // Fetches every entry point; on failure names the first one missing.
 bool load(const char*& missing);
@@ -58,8 +61,8 @@ bool load(const char*& missing);
 bool hasextension(const char* name);
 
 // Fetches the framebuffer entry points of ARB_framebuffer_object, or with
-// ext those of EXT_framebuffer_object; on failure names the first one
-// missing.
+// ext those of EXT_framebuffer_object (and the blit where offered); on
+// failure names the first one missing.
 bool loadframebuffers(bool ext, const char*& missing);
 
 }  // namespace gl

@@ -641,8 +641,7 @@ bool renderer::haspicture(std::string& error) const {
   return false;
 }
 
-// A new picture, black, bound for drawing; the one before it, if any, is
-// drawn into it scaled and then let go.
+// A new picture, black, bound for drawing, in place of the one before it.
 bool renderer::makepicture(int width, int height) {
   offscreen made;
   made.width = width;
@@ -666,6 +665,7 @@ bool renderer::makepicture(int width, int height) {
   // buffer; else with alpha, which the copy to the window leaves out
   GLenum status = 0;
   for (GLint format : {GL_RGB8, GL_RGBA8}) {
+    made.alpha = format == GL_RGBA8;
     glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, made.texture, 0);
     status = gl::CheckFramebufferStatus(GL_FRAMEBUFFER);
@@ -681,7 +681,6 @@ bool renderer::makepicture(int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  if (picture.framebuffer) copypicture(picture, 0, 0, width, height);
   deletepicture(picture);
   picture = made;
   pictureerror.clear();
@@ -694,16 +693,27 @@ void renderer::deletepicture(offscreen& p) {
   p = offscreen{};
 }
 
-// Draws the picture over the rectangle of the framebuffer bound, with
-// blending and the scissor off. The batch's program, blend, texture and
-// attribute pointers are set again at its next draw.
-void renderer::copypicture(const offscreen& from, int x, int y, int width, int height) {
-  glViewport(x, y, width, height);
+// Puts the picture on its box of the window's framebuffer, the scissor
+// off, and leaves that framebuffer bound. A blit where the driver has one
+// (the software rasteriser copies in less than half the time it takes to
+// draw the picture there); else the picture is drawn, blending off, and
+// the batch's program, blend, texture and attribute pointers are set again
+// at its next draw.
+void renderer::copypicture() {
+  if (useblit && gl::BlitFramebuffer && !picture.alpha) {
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    gl::BlitFramebuffer(0, 0, picture.width, picture.height, boxx, boxy, boxx + boxwidth,
+                        boxy + boxheight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return;
+  }
+  glViewport(boxx, boxy, boxwidth, boxheight);
   gl::UseProgram(copyprogram.name);
   boundprogram = -1;
   glDisable(GL_BLEND);
   boundblend = -1;
-  glBindTexture(GL_TEXTURE_2D, from.texture);
+  glBindTexture(GL_TEXTURE_2D, picture.texture);
   boundtexture = -1;
   gl::BindBuffer(GL_ARRAY_BUFFER, cornerbuffer);
   gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
@@ -721,7 +731,7 @@ void renderer::towindow() {
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
   }
-  if (picture.framebuffer) copypicture(picture, boxx, boxy, boxwidth, boxheight);
+  if (picture.framebuffer) copypicture();
 }
 
 void renderer::topicture() {

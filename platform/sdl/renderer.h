@@ -37,8 +37,8 @@ class renderer {
   void placeloaded(const std::vector<std::weak_ptr<image>>& pictures, bool large);
 
   // The drawable's size: the 1024 by 768 picture is scaled by one factor to
-  // fit it, centred, with black bars. The offscreen picture is made anew at
-  // that scaled size, black, with the last picture drawn scaled into it.
+  // fit it, centred, with black bars. The offscreen picture is made anew,
+  // black, at that scaled size.
   void resize(int drawablewidth, int drawableheight);
   // Whether there is an offscreen picture to draw into; false with the
   // reason when the driver could make none.
@@ -75,6 +75,9 @@ class renderer {
 
   // Small unrotated squares as point sprites (false: every square a quad).
   bool usepoints = true;
+  // The picture put on the window by a blit where the driver has one
+  // (false: always drawn there, as without one).
+  bool useblit = true;
 
  private:
   enum kindcode { quadkind, pointkind };
@@ -137,12 +140,13 @@ class renderer {
   struct offscreen {
     GLuint texture = 0, framebuffer = 0;
     int width = 0, height = 0;
+    bool alpha = false;  // it has an alpha channel, which the window must not get
   };
 
   bool makeprograms(std::string& error);
   bool makepicture(int width, int height);
   void deletepicture(offscreen& p);
-  void copypicture(const offscreen& from, int x, int y, int width, int height);
+  void copypicture();
   void applyframe();
   bool makeprogram(program& p, const char* vertex, const char* fragment,
                    const char* const* attributes, int count, bool solid, std::string& error);

@@ -375,6 +375,10 @@ void unpaced(bool on) {
   if (live) live->unpaced = on;
 }
 
+void useblit(bool on) {
+  if (live) live->draw.useblit = on;
+}
+
 void keepnothing(bool on) {
   if (live) live->keepsnothing = on;
 }

@@ -26,6 +26,9 @@ std::vector<std::uint8_t> readdrawable(int& width, int& height);
 void finish();
 // Small unrotated squares as point sprites (the default) or as quads.
 void usepoints(bool on);
+// The picture put on the window by a blit where the driver has one (the
+// default) or drawn there as a textured quad, as where it has none.
+void useblit(bool on);
 // Flip presents at once, without waiting for the display or the clock.
 void unpaced(bool on);
 // Stands for a driver that keeps nothing of the window's back buffer: it

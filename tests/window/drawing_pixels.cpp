@@ -1,9 +1,10 @@
 // What the SDL backend puts on the screen: blends, the transform of a
 // picture about its handle, clipping, lines, rectangles and text. Each
-// test runs twice: read from the offscreen picture the frame is drawn
-// into, and read from the window's back buffer once the picture is put
-// there, on a stand-in for a driver that keeps nothing of that buffer
-// after a swap (filled with magenta after every one).
+// test runs three times: read from the offscreen picture the frame is
+// drawn into, and read from the window's back buffer once the picture is
+// put there (by a blit, and drawn as where the driver has no blit), on a
+// stand-in for a driver that keeps nothing of that buffer after a swap
+// (filled with magenta after every one).
 #include <cmath>
 #include <string>
 
@@ -15,19 +16,29 @@ using windowtest::rgba;
 
 namespace {
 
-class drawing : public windowtest::fixture, public ::testing::WithParamInterface<bool> {
+struct bufferway {
+  const char* name;
+  bool spoilt;  // the window's buffer spoilt after each swap, read from there
+  bool blit;    // the picture put there by a blit
+};
+
+class drawing : public windowtest::fixture, public ::testing::WithParamInterface<bufferway> {
  protected:
   void SetUp() override {
     windowtest::fixture::SetUp();
-    sdltest::keepnothing(GetParam());
+    sdltest::keepnothing(GetParam().spoilt);
+    sdltest::useblit(GetParam().blit);
     // a swap first, so the window's buffer is spoilt before the drawing
     Flip(1);
   }
-  void TearDown() override { sdltest::keepnothing(false); }
+  void TearDown() override {
+    sdltest::keepnothing(false);
+    sdltest::useblit(true);
+  }
 
   // The picture drawn so far, through the window when the buffer is spoilt.
   windowtest::frame readframe() {
-    if (!GetParam()) return windowtest::readframe();
+    if (!GetParam().spoilt) return windowtest::readframe();
     int width = 0, height = 0;
     windowtest::frame f{sdltest::readdrawable(width, height)};
     EXPECT_EQ(width, 1024);
@@ -36,9 +47,12 @@ class drawing : public windowtest::fixture, public ::testing::WithParamInterface
   }
 };
 
-INSTANTIATE_TEST_SUITE_P(buffer, drawing, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "spoilt" : "kept");
+INSTANTIATE_TEST_SUITE_P(buffer, drawing,
+                         ::testing::Values(bufferway{"kept", false, true},
+                                           bufferway{"spoilt", true, true},
+                                           bufferway{"spoiltdrawn", true, false}),
+                         [](const ::testing::TestParamInfo<bufferway>& info) {
+                           return std::string(info.param.name);
                          });
 
 void expectnear(rgba got, rgba want, int tolerance, const char* what) {
