@@ -203,7 +203,6 @@ class renderer {
   int boxx = 0, boxy = 0, boxwidth = 1024, boxheight = 768;
   float screenmap[4] = {1.0f / 512, -1.0f / 384, -1.0f, 1.0f};  // game to clip space
   float pixelscale = 1.0f;  // picture pixels of a game pixel
-  int glviewport[4] = {0, 0, 1024, 768};  // in the picture, guard band included
   // the game's viewport, in 1024 by 768 coordinates
   int viewx = 0, viewy = 0, vieww = 1024, viewh = 768;
 
