@@ -161,6 +161,13 @@ void sdlbackend::open(int width, int height, int depth, int hertz, int flags) {
   (void)flags;
   if (window) closedisplay();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail(SDL_GetError());
+  // with no display to reach, SDL falls back on drivers that show nothing:
+  // the game would run on unseen
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    fail(std::string("no display was found (SDL has only its \"") + driver +
+         "\" driver, which shows nothing)");
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);

@@ -2,10 +2,13 @@
 // with one line and status 1; full screen letterboxes the 1024 by 768
 // picture into the desktop.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,7 +25,8 @@ using namespace platform;
 namespace {
 
 // What a run of the test program left: its exit status (-1 when a signal
-// ended it) and what it wrote on standard error.
+// ended it, or when it was still running after a minute and was killed)
+// and what it wrote on standard error.
 struct childrun {
   int status = -1;
   std::string err;
@@ -64,11 +68,28 @@ childrun runself(const std::string& tests, const std::vector<std::string>& remov
     close(pipes[0]);
     return run;
   }
+  // read until the child closes standard error, for at most a minute
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   char buffer[256];
-  for (ssize_t n; (n = read(pipes[0], buffer, sizeof buffer)) > 0;) run.err.append(buffer, n);
+  bool killed = false;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p{pipes[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+      kill(child, SIGKILL);
+      killed = true;
+      break;
+    }
+    ssize_t n = read(pipes[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    run.err.append(buffer, static_cast<std::size_t>(n));
+  }
   close(pipes[0]);
   int status = 0;
-  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status) && !killed) {
+    run.status = WEXITSTATUS(status);
+  }
   return run;
 }
 
@@ -92,6 +113,21 @@ std::vector<std::string> mesawithout(const char* extensions) {
 TEST(display, afailingdisplayendstheprogramwithonelineandstatusone) {
   expectoneline(runself("display.childopensthedisplay", {"DISPLAY", "SDL_VIDEODRIVER"},
                         {"DISPLAY=:987", "SDL_VIDEODRIVER=x11", "QF_DISPLAY_CHILD=1"}));
+}
+
+// No display at all: SDL would fall back on a driver that shows nothing
+// and the game would play on unseen; it says why it cannot open instead.
+TEST(display, withoutanydisplaytheprogramsaysso) {
+  // a runtime folder of its own, empty, so the Wayland library has nothing
+  // to complain of either
+  char folder[] = "/tmp/qf-runtime-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  childrun run = runself(
+      "display.childopensthedisplay",
+      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+      {"QF_DISPLAY_CHILD=1", std::string("XDG_RUNTIME_DIR=") + folder});
+  rmdir(folder);
+  expectoneline(run);
 }
 
 // Every frame is drawn into a framebuffer object: a driver with neither
