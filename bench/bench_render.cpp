@@ -9,6 +9,7 @@
 // time of the draws alone; drawcalls, GL draw calls of the frame. Targets:
 // at most 16 draw calls, 3,000 dots in 8 ms and 30,000 in 40 ms. The third
 // argument draws the dots as quads rather than point sprites, to compare.
+// A cleared frame presented alone shows what a present costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -205,6 +206,27 @@ void renderframe(benchmark::State& state) {
   state.counters["dots"] = dots;
   state.SetLabel(state.range(1) ? "point sprites" : "dots as quads");
 }
+
+// A cleared frame presented: what putting a picture on the window costs
+// beside the swap itself (counter median_ms).
+void clearedframe(benchmark::State& state) {
+  thescene();
+  Cls();
+  Flip(1);
+  sdltest::finish();
+  std::vector<double> frames;
+  using clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    auto start = clock::now();
+    Cls();
+    Flip(1);
+    sdltest::finish();
+    frames.push_back(std::chrono::duration<double, std::milli>(clock::now() - start).count());
+  }
+  state.counters["median_ms"] = median(frames);
+}
+
+BENCHMARK(clearedframe)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 BENCHMARK(renderframe)
     ->ArgNames({"dots", "points"})

@@ -242,6 +242,11 @@ bool renderer::create(std::string& error) {
     return false;
   }
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxtexture);
+  // a blit into a multisampled window (a driver told to force
+  // antialiasing) is an error that would leave the window black
+  GLint samplebuffers = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &samplebuffers);
+  windowblits = samplebuffers == 0;
   GLfloat pointrange[2] = {1.0f, 1.0f};
   glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, pointrange);
   maxpoint = pointrange[1];
@@ -700,7 +705,7 @@ void renderer::deletepicture(offscreen& p) {
 // the batch's program, blend, texture and attribute pointers are set again
 // at its next draw.
 void renderer::copypicture() {
-  if (useblit && gl::BlitFramebuffer && !picture.alpha) {
+  if (useblit && windowblits && gl::BlitFramebuffer && !picture.alpha) {
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl::BlitFramebuffer(0, 0, picture.width, picture.height, boxx, boxy, boxx + boxwidth,

@@ -188,6 +188,7 @@ class renderer {
   program copyprogram;  // draws the offscreen picture pixel for pixel
   GLuint quadbuffer = 0, pointbuffer = 0, indexbuffer = 0;
   GLuint cornerbuffer = 0;  // the corners of clip space, for the copy
+  bool windowblits = true;  // the window's framebuffer can take a blit
   offscreen picture;
   std::string pictureerror;
   std::vector<quadvertex> quads;
