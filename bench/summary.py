@@ -18,11 +18,11 @@ Under callgrind (when valgrind is there) three fixed runs give
 instructions: the simulation of one round frame of six fighters, the
 worst-case frame and the contact pass of six fighters in contact; the
 first and the last are held to their targets. The command lines are in
-CALLGRINDRUNS below and in the comments of the two benchmark programs. On a virtual machine each program's
-share of CPU time taken by the host ("host steal") is shown too: figures
-measured under much of it are slower than the code. Drawing benchmarks
-need a display (run under Xvfb); without one they are left out by the
-programs themselves.
+CALLGRINDRUNS below and in the comments of the two benchmark programs.
+On a virtual machine each program's share of CPU time taken by the host
+("host steal") is shown too: figures measured under much of it are slower
+than the code. Drawing benchmarks need a display (run under Xvfb); without
+one they are left out by the programs themselves.
 Ends with status 1 when a program fails, not when a target is missed.
 """
 

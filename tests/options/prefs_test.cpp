@@ -165,19 +165,13 @@ TEST_F(prefsfile, AFolderThatCannotBeWrittenSavesInPlaceOrNotAtAll) {
   };
   for (const row& r : {row{0644, filebytes(changed)}, row{0444, old}}) {
     folder.write("prefs.qfp", old);
-    const std::string file = folder.path() + "/prefs.qfp";
-    ASSERT_EQ(::chown(file.c_str(), who.uid, who.gid), 0);
-    ASSERT_EQ(::chmod(file.c_str(), r.mode), 0);
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
-    std::string finding = harness::asplayer(who, [] {
+    std::string finding = harness::saveinclosedfolder(who, folder.path(), "prefs.qfp", r.mode, [] {
       game g;
       g.initprefs();
       g.readprefs();
       g.playerspeed = 2;
       g.writeprefs();
-      return std::string();
     });
-    ::chmod(folder.path().c_str(), 0755);
     EXPECT_EQ(finding, "") << r.mode;
     EXPECT_EQ(folder.read("prefs.qfp"), r.after) << std::oct << r.mode;
   }

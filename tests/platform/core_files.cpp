@@ -319,19 +319,6 @@ std::string linkof(const std::string& p) {
 
 bool islink(const std::string& p) { return S_ISLNK(statof(p).st_mode); }
 
-// Waits for a child with a deadline; a child still running then is killed.
-// True when it ended by itself, with its status.
-bool waitfor(pid_t pid, int& status, std::chrono::seconds limit = std::chrono::seconds(30)) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return false;
-}
-
 // Waits for a byte from a pipe with a deadline; false when none came.
 bool awaitbyte(int fd) {
   pollfd p{fd, POLLIN, 0};
@@ -350,7 +337,7 @@ pid_t killedsave(const std::string& file) {
     _exit(1);
   }
   int status = 0;
-  waitfor(pid, status);
+  harness::awaitchild(pid, status);
   return pid;
 }
 
@@ -587,7 +574,7 @@ TEST_F(filetest, ASaveInProgressKeepsItsTemporaryFileWhileAnotherSaveRuns) {
   char c = 'g';
   ASSERT_EQ(write(go[1], &c, 1), 1);
   int status = 0;
-  ASSERT_TRUE(waitfor(pid, status));
+  ASSERT_TRUE(harness::awaitchild(pid, status));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(get("scores.txt"), "child\r\n") << "the child's save went through";
   EXPECT_EQ(entries(), lines{"scores.txt"});

@@ -248,15 +248,8 @@ TEST_F(scorefile, AFolderThatCannotBeWrittenSavesInPlaceOrNotAtAll) {
   };
   for (const row& r : {row{0644, updated}, row{0444, old}}) {
     folder.write("scores.txt", old);
-    const std::string file = folder.path() + "/scores.txt";
-    ASSERT_EQ(::chown(file.c_str(), who.uid, who.gid), 0);
-    ASSERT_EQ(::chmod(file.c_str(), r.mode), 0);
-    ASSERT_EQ(::chmod(folder.path().c_str(), 0555), 0);
-    std::string finding = harness::asplayer(who, [this] {
-      g.writescores();
-      return std::string();
-    });
-    ::chmod(folder.path().c_str(), 0755);
+    std::string finding =
+        harness::saveinclosedfolder(who, folder.path(), "scores.txt", r.mode, [this] { g.writescores(); });
     EXPECT_EQ(finding, "") << r.mode;
     EXPECT_EQ(folder.read("scores.txt"), r.after) << std::oct << r.mode;
   }

@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,10 +25,10 @@ bool becomeplayer(const player& who) {
   return setuid(0) != 0;
 }
 
-// Waits for the child with a deadline; one still running then is killed.
-// True when it ended by itself, with its status.
-bool awaitchild(pid_t pid, int& status) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+}  // namespace
+
+bool awaitchild(pid_t pid, int& status, std::chrono::seconds limit) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < deadline) {
     if (waitpid(pid, &status, WNOHANG) == pid) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -36,8 +37,6 @@ bool awaitchild(pid_t pid, int& status) {
   waitpid(pid, &status, 0);
   return false;
 }
-
-}  // namespace
 
 player unprivileged() {
   if (geteuid() != 0) return {true, geteuid(), getegid()};
@@ -69,6 +68,20 @@ std::string asplayer(const player& who, const std::function<std::string()>& chec
   if (!ended) return "the child did not end within its deadline";
   if (!WIFEXITED(status)) return "the child died of signal " + std::to_string(WTERMSIG(status));
   if (WEXITSTATUS(status) != 0 && finding.empty()) return "the child failed without a finding";
+  return finding;
+}
+
+std::string saveinclosedfolder(const player& who, const std::string& folder, const std::string& file,
+                               mode_t mode, const std::function<void()>& save) {
+  const std::string path = folder + "/" + file;
+  if (chown(path.c_str(), who.uid, who.gid) != 0) return "cannot give " + file + " to the player";
+  if (chmod(path.c_str(), mode) != 0) return "cannot set the mode of " + file;
+  if (chmod(folder.c_str(), 0555) != 0) return "cannot close the folder to writing";
+  std::string finding = asplayer(who, [&] {
+    save();
+    return std::string();
+  });
+  chmod(folder.c_str(), 0755);
   return finding;
 }
 

@@ -10,6 +10,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -29,5 +30,15 @@ player unprivileged();
 // when every check held, else what failed. The child is awaited with a
 // deadline (and killed past it).
 std::string asplayer(const player& who, const std::function<std::string()>& check);
+
+// Makes the file the player's, with the mode, closes the folder to
+// writing, runs save as the player and opens the folder again; gives the
+// finding: empty when the save ran.
+std::string saveinclosedfolder(const player& who, const std::string& folder, const std::string& file,
+                               mode_t mode, const std::function<void()>& save);
+
+// Waits for a child process with a deadline; one still running then is
+// killed. True when it ended by itself, with its status.
+bool awaitchild(pid_t pid, int& status, std::chrono::seconds limit = std::chrono::seconds(60));
 
 }  // namespace harness
