@@ -191,7 +191,9 @@ double Sin(double degrees);
 double Cos(double degrees);
 // Angle of (x, y) in degrees, -180 to 180, in single precision: within a
 // unit in the last place of the double-precision angle rounded to float.
-// The sign of a zero y is kept (180 and -180 on the negative x axis).
+// The sign of a zero y is kept (180 and -180 on the negative x axis);
+// infinite sides give the angles of their directions, and a side that is
+// not a number gives not a number.
 inline float ATan2(float y, float x) {
   // atan(t) / t in degrees for t from 0 to 1, as a polynomial in t squared
   // (relative error below 2e-8), highest power first
@@ -203,11 +205,16 @@ inline float ATan2(float y, float x) {
   const double ax = std::fabs(static_cast<double>(x));
   const double ay = std::fabs(static_cast<double>(y));
   // the angle of the smaller side over the larger, 0 to 45 degrees, then
-  // moved into its octant; a side that is not a number makes t, and so
-  // the angle, not a number
+  // moved into its octant
   const double small = ax > ay ? ay : ax;
   const double large = ax > ay ? ax : ay;
-  const double t = large == 0.0 ? 0.0 : small / large;
+  double t = small / large;
+  // t is not a number only for two zero sides (the angle 0), two infinite
+  // ones (a diagonal) or a side that is not a number (no angle), all rare
+  if (__builtin_expect(!(t <= 1.0), 0)) {
+    if (std::isnan(ax + ay)) return x + y;
+    t = large == 0.0 ? 0.0 : 1.0;
+  }
   const double s = t * t;
   double p = 0.0;
   for (double c : atanovert) p = p * s + c;

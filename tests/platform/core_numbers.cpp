@@ -146,7 +146,7 @@ float doubleangle(float y, float x) {
                             (3.14159265358979323846 / 180.0));
 }
 
-TEST(degrees, ATan2InSinglePrecisionIsWithinTwoUnitsInTheLastPlaceAllRoundTheCircle) {
+TEST(degrees, ATan2InSinglePrecisionIsWithinAUnitInTheLastPlaceAllRoundTheCircle) {
   std::int64_t worst = 0;
   auto check = [&worst](float y, float x) {
     const float angle = ATan2(y, x);
@@ -154,7 +154,7 @@ TEST(degrees, ATan2InSinglePrecisionIsWithinTwoUnitsInTheLastPlaceAllRoundTheCir
     ASSERT_GE(angle, -180.0f) << y << ", " << x;
     ASSERT_LE(angle, 180.0f) << y << ", " << x;
     const std::int64_t error = std::llabs(ordered(angle) - ordered(doubleangle(y, x)));
-    ASSERT_LE(error, 2) << y << ", " << x << ": " << angle << " against " << doubleangle(y, x);
+    ASSERT_LE(error, 1) << y << ", " << x << ": " << angle << " against " << doubleangle(y, x);
     worst = std::max(worst, error);
   };
   // the whole circle at radii from the smallest normal float to the largest
@@ -196,9 +196,23 @@ TEST(degrees, ATan2InSinglePrecisionIsWithinTwoUnitsInTheLastPlaceAllRoundTheCir
   EXPECT_TRUE(ATan2(-0.0f, 1.0f) == 0.0f && std::signbit(ATan2(-0.0f, 1.0f)));
   EXPECT_EQ(ATan2(0.0f, -0.0f), 180.0f);
   EXPECT_EQ(ATan2(-0.0f, -0.0f), -180.0f);
-  // not a number stays so
-  EXPECT_TRUE(std::isnan(ATan2(std::nanf(""), 1.0f)));
-  EXPECT_TRUE(std::isnan(ATan2(1.0f, std::nanf(""))));
+  // infinite sides give the angles of their directions, as the library's
+  // atan2 does
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float y : {inf, -inf, 1.0f, -1.0f, 0.0f, -0.0f}) {
+    for (float x : {inf, -inf, 1.0f, -1.0f, 0.0f, -0.0f}) {
+      if (std::isinf(x) || std::isinf(y)) {
+        EXPECT_EQ(ATan2(y, x), doubleangle(y, x)) << y << ", " << x;
+      }
+    }
+  }
+  // a side that is not a number makes the angle not a number, whatever the
+  // other side is
+  const float nan = std::nanf("");
+  for (float other : {0.0f, -0.0f, 1.0f, -1.0f, inf, -inf, nan}) {
+    EXPECT_TRUE(std::isnan(ATan2(nan, other))) << "NaN, " << other;
+    EXPECT_TRUE(std::isnan(ATan2(other, nan))) << other << ", NaN";
+  }
   ::testing::Test::RecordProperty("largestulperror", static_cast<int>(worst));
 }
 
