@@ -137,10 +137,17 @@ const drawstate& currentdrawing();
 // rotation 0, mask blend, the whole screen) and no font.
 void resetdrawing();
 
-// Tests: after this many more bytes every file write fails, as a full disk
-// would; -1 lets writes through again.
 namespace files {
+// Tests: after this many more bytes every file write fails, as a full disk
+// would; a save in place, which first reserves room for all its bytes,
+// then writes nothing. -1 lets writes through again.
 void failwritesafter(long bytes);
+// Tests: making a save's temporary file fails with this error (ENOSPC as on
+// a full disk, EACCES as in a folder closed to writing); 0 lets it through.
+void failtemporarywith(int error);
+// Tests: the rename that ends a save fails with this error (EBUSY as for a
+// file mounted on its own); 0 lets it through.
+void failrenamewith(int error);
 // Fuzzing: a save skips its syncs to disk, so thousands of saves a second
 // fit; the new file still replaces the old one by a rename.
 void skipsync(bool on);

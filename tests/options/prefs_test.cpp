@@ -1,9 +1,12 @@
 // The option values, their defaults and ranges, and the file "prefs.qfp".
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -175,6 +178,55 @@ TEST_F(prefsfile, AFolderThatCannotBeWrittenSavesInPlaceOrNotAtAll) {
     EXPECT_EQ(finding, "") << r.mode;
     EXPECT_EQ(folder.read("prefs.qfp"), r.after) << std::oct << r.mode;
   }
+}
+
+// A pipe named prefs.qfp reads as a file that cannot be opened: the start
+// goes on at once with the defaults, and the pipe stays a pipe. The start
+// runs in a child process, so one that waits fails at the deadline.
+TEST_F(prefsfile, APipeInPlaceOfTheFileNeitherHoldsTheStartNorIsReplaced) {
+  const std::string file = folder.path() + "/prefs.qfp";
+  ASSERT_EQ(mkfifo(file.c_str(), 0644), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    game g;
+    g.initprefs();
+    g.readprefs();
+    _exit(fieldsof(g) == defaults ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_TRUE(harness::awaitchild(pid, status, std::chrono::seconds(30))) << "the start waited on the pipe";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the start went on without the defaults";
+  struct stat st;
+  ASSERT_EQ(lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A file behind a link that the player may write but not read, whose save
+// is lost (the disk is full), keeps its lines: the fallback of a save makes
+// an empty file only where there is none. Run as an unprivileged user,
+// since root may read anything.
+TEST_F(prefsfile, AnUnreadableFileBehindALinkIsNotEmptiedByAFailedSave) {
+  harness::player who = harness::unprivileged();
+  if (!who.found) GTEST_SKIP() << "no unprivileged user to run as";
+  const std::string old = "1\r\n0\r\n9\r\n";
+  const std::string data = folder.path() + "/data";
+  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+  folder.write("data/prefs.qfp", old);
+  ASSERT_EQ(chown((data + "/prefs.qfp").c_str(), who.uid, who.gid), 0);
+  ASSERT_EQ(chmod((data + "/prefs.qfp").c_str(), 0200), 0);
+  ASSERT_EQ(symlink("data/prefs.qfp", (folder.path() + "/prefs.qfp").c_str()), 0);
+  std::string finding = harness::asplayer(who, [] {
+    files::failtemporarywith(ENOSPC);
+    game g;
+    g.initprefs();
+    g.readprefs();
+    g.writeprefs();
+    return fieldsof(g) == defaults ? std::string() : "the start went on without the defaults";
+  });
+  EXPECT_EQ(finding, "");
+  EXPECT_EQ(folder.read("data/prefs.qfp"), old);
 }
 
 TEST(prefs, TheTableCoversEveryFieldOnceInFileOrder) {

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -41,17 +43,23 @@ class filetest : public ::testing::Test {
     char name[] = "/tmp/qf-files-XXXXXX";
     ASSERT_NE(mkdtemp(name), nullptr);
     folder = name;
-    files::failwritesafter(-1);
+    letwritesthrough();
   }
 
   void TearDown() override {
-    files::failwritesafter(-1);
+    letwritesthrough();
     // subfolders a test made read-only are opened again first
     std::error_code ignored;
     for (const auto& e : std::filesystem::directory_iterator(folder, ignored)) {
       if (e.is_directory() && !e.is_symlink()) chmod(e.path().c_str(), 0755);
     }
     std::filesystem::remove_all(folder, ignored);
+  }
+
+  static void letwritesthrough() {
+    files::failwritesafter(-1);
+    files::failtemporarywith(0);
+    files::failrenamewith(0);
   }
 
   std::string path(const std::string& name) const { return folder + "/" + name; }
@@ -695,6 +703,284 @@ TEST_F(lockedfolder, AFileThatCannotBeWrittenEitherIsNotSaved) {
   EXPECT_EQ(finding, "");
   EXPECT_EQ(get("shared/scores.txt"), "NOBODY\r\n0\r\n");
   EXPECT_EQ(entries("shared"), lines{"scores.txt"});
+}
+
+// ---- saves that cannot go through a temporary file ----
+
+// Where the folder refuses a temporary file (EACCES, EPERM) or the rename
+// cannot replace the file (EBUSY), the file is written in place, and only
+// once room for all of it is reserved; a temporary file lost for want of
+// space, or a rename that fails otherwise, loses the save. The file is
+// always the whole old or the whole new one, and nothing is left beside it.
+TEST_F(filetest, ASaveThatCannotReplaceTheFileIsWrittenInPlaceWholeOrNotAtAll) {
+  const std::string old = "NOBODY\r\n0\r\n";
+  const lines fresh(30, "A NEW NAME");
+  std::string freshbytes;
+  for (const std::string& l : fresh) freshbytes += l + "\r\n";
+  const long oldlength = static_cast<long>(old.size()), newlength = static_cast<long>(freshbytes.size());
+  struct inplacecase {
+    const char* name;
+    int temporary;  // the error with which making the temporary file fails
+    int rename;     // the error with which the rename fails
+    long budget;    // the bytes that may still be written, -1 any number
+    bool opened;    // whether WriteFile gives a stream
+    bool saved;     // the whole new file, else the whole old one
+  };
+  const inplacecase cases[] = {
+      {"folder refuses the temporary", EACCES, 0, -1, true, true},
+      {"folder refuses it (EPERM), no room", EPERM, 0, 0, true, false},
+      {"folder refuses it, room for 5 bytes", EACCES, 0, 5, true, false},
+      {"folder refuses it, room for the old length + 1", EACCES, 0, oldlength + 1, true, false},
+      {"folder refuses it, room for the new length", EACCES, 0, newlength, true, true},
+      {"disk full at the temporary", ENOSPC, 0, -1, false, false},
+      {"quota full at the temporary", EDQUOT, 0, -1, false, false},
+      {"read-only at the temporary", EROFS, 0, -1, false, false},
+      {"rename refused (EBUSY)", 0, EBUSY, -1, true, true},
+      {"rename refused, room for the temporary only", 0, EBUSY, newlength, true, false},
+      {"rename fails otherwise", 0, EIO, -1, true, false},
+  };
+  for (const inplacecase& c : cases) {
+    put("scores.txt", old);
+    ASSERT_EQ(chmod(path("scores.txt").c_str(), 0640), 0);
+    const ino_t inode = statof(path("scores.txt")).st_ino;
+    files::failtemporarywith(c.temporary);
+    files::failrenamewith(c.rename);
+    files::failwritesafter(c.budget);
+    stream s = WriteFile(path("scores.txt"));
+    EXPECT_EQ(static_cast<bool>(s), c.opened) << c.name;
+    for (const std::string& l : fresh) WriteLine(s, l);
+    EXPECT_EQ(get("scores.txt"), old) << c.name << ": written before the close";
+    CloseStream(s);
+    letwritesthrough();
+    EXPECT_EQ(get("scores.txt"), c.saved ? freshbytes : old) << c.name;
+    struct stat st = statof(path("scores.txt"));
+    EXPECT_EQ(st.st_ino, inode) << c.name << ": not the old file itself";
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << c.name;
+    EXPECT_EQ(entries(), lines{"scores.txt"}) << c.name << ": a temporary file is left";
+  }
+}
+
+// A save in place waits for another writer's lock only so long; then it is
+// lost and the file stays as it was.
+TEST_F(filetest, ASaveInPlaceGivesUpOnALockHeldTooLong) {
+  put("scores.txt", "old\r\n");
+  int held = open(path("scores.txt").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    files::failtemporarywith(EACCES);
+    stream s = WriteFile(path("scores.txt"));
+    WriteLine(s, "new");
+    CloseStream(s);
+    _exit(s ? 0 : 1);
+  }
+  int status = 0;
+  EXPECT_TRUE(harness::awaitchild(pid, status, std::chrono::seconds(30))) << "the save waited on";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(get("scores.txt"), "old\r\n");
+  close(held);
+  files::failtemporarywith(EACCES);
+  save("scores.txt", {"new"});
+  EXPECT_EQ(get("scores.txt"), "new\r\n") << "once the lock is let go the save goes through";
+}
+
+// The file's bytes, read under a shared lock, as a reader that waits for
+// writers in place would see them.
+std::string lockedread(const std::string& file) {
+  int fd = open(file.c_str(), O_RDONLY);
+  if (fd < 0) return "";
+  flock(fd, LOCK_SH);
+  std::string bytes;
+  char chunk[8192];
+  for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;) bytes.append(chunk, static_cast<std::size_t>(got));
+  close(fd);
+  return bytes;
+}
+
+// Games saving the same shared file in place at once take turns: the file
+// always holds one writer's whole save, never a mix of two.
+TEST_F(lockedfolder, SavesInPlaceAtOnceNeverInterleave) {
+  playerfile("scores.txt", "old\r\n", 0644);
+  const std::string file = shared + "/scores.txt";
+  constexpr int writers = 8, saves = 100;
+  std::vector<lines> contents;
+  std::vector<std::string> wholes = {"old\r\n"};
+  for (int w = 0; w < writers; ++w) {
+    // of lengths far apart, so that a longer save torn by a shorter one shows
+    contents.emplace_back(static_cast<std::size_t>(30 + 150 * w), "writer " + std::to_string(w));
+    std::string bytes;
+    for (const std::string& l : contents.back()) bytes += l + "\r\n";
+    wholes.push_back(bytes);
+  }
+  std::string finding = asplayer(who, [&] {
+    std::string f = unless(!canmake(shared), "the player can write into the folder");
+    // the writers start together, when the start pipe is closed
+    int start[2];
+    if (pipe(start) != 0) return f + "no pipe";
+    std::vector<pid_t> running;
+    for (int w = 0; w < writers; ++w) {
+      pid_t pid = fork();
+      if (pid == 0) {
+        close(start[1]);
+        char c;
+        if (read(start[0], &c, 1) != 0) _exit(1);
+        for (int i = 0; i < saves; ++i) {
+          stream s = WriteFile(file);
+          for (const std::string& l : contents[static_cast<std::size_t>(w)]) WriteLine(s, l);
+          CloseStream(s);
+        }
+        _exit(0);
+      }
+      if (pid > 0) running.push_back(pid);
+    }
+    close(start[0]);
+    close(start[1]);
+    int torn = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(45);
+    while (!running.empty() && std::chrono::steady_clock::now() < deadline) {
+      if (std::find(wholes.begin(), wholes.end(), lockedread(file)) == wholes.end()) ++torn;
+      int status = 0;
+      running.erase(std::remove_if(running.begin(), running.end(),
+                                   [&](pid_t pid) { return waitpid(pid, &status, WNOHANG) == pid; }),
+                    running.end());
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (pid_t pid : running) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    f += unless(running.empty(), "writers still saving at the deadline");
+    f += unless(torn == 0, std::to_string(torn) + " reads found a torn file");
+    const std::string last = contentsof(file);
+    f += unless(std::find(wholes.begin() + 1, wholes.end(), last) != wholes.end(), "the file ends as no one's save");
+    return f;
+  });
+  EXPECT_EQ(finding, "");
+  EXPECT_EQ(entries("shared"), lines{"scores.txt"});
+}
+
+// A file of another owner that the player may write through its group (a
+// shared score file) is saved in place: a new file would be the player's,
+// and its owner would lose it.
+TEST_F(filetest, AFileOfAnotherOwnerIsSavedInPlaceAndKeepsItsOwner) {
+  harness::player who = unprivileged();
+  if (geteuid() != 0 || !who.found) GTEST_SKIP() << "needs root and the user nobody";
+  ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+  const std::string shared = path("shared");
+  ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+  ASSERT_EQ(chown(shared.c_str(), who.uid, who.gid), 0);
+  put("shared/scores.txt", "old\r\n");
+  const std::string file = shared + "/scores.txt";
+  ASSERT_EQ(chown(file.c_str(), 0, who.gid), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0664), 0);
+  const struct stat before = statof(file);
+  std::string finding = asplayer(who, [&] {
+    std::string f = unless(canmake(shared), "the player cannot make files in the folder");
+    stream s = WriteFile(file);
+    WriteLine(s, "new");
+    CloseStream(s);
+    return f + unless(static_cast<bool>(s), "no stream for a file the player may write");
+  });
+  EXPECT_EQ(finding, "");
+  EXPECT_EQ(get("shared/scores.txt"), "new\r\n");
+  const struct stat after = statof(file);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, written in place";
+  EXPECT_EQ(after.st_uid, 0u);
+  EXPECT_EQ(after.st_gid, who.gid);
+  EXPECT_EQ(after.st_mode & 07777, 0664u);
+  EXPECT_EQ(entries("shared"), lines{"scores.txt"});
+}
+
+// ---- what a save follows and what a read opens ----
+
+// A chain of relative links through long folder names, which the system
+// follows (it never holds more of the path than one link's text), is
+// followed by a save to its end.
+TEST_F(filetest, ALongChainOfRelativeLinksIsFollowedToItsEnd) {
+  const int links = 40;  // the most the system follows
+  auto hop = [](int i) { return "d" + std::to_string(i) + std::string(200, 'x'); };
+  for (int i = 0; i <= links; ++i) ASSERT_EQ(mkdir(path(hop(i)).c_str(), 0755), 0);
+  for (int i = 0; i < links; ++i) {
+    std::string next = "../" + hop(i + 1) + (i + 1 < links ? "/l" : "/scores.txt");
+    ASSERT_EQ(symlink(next.c_str(), path(hop(i) + "/l").c_str()), 0);
+  }
+  put(hop(links) + "/scores.txt", "old\r\n");
+  const std::string first = path(hop(0) + "/l");
+  int fd = open(first.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0) << "the system follows the chain";
+  close(fd);
+  save(hop(0) + "/l", {"new"});
+  EXPECT_EQ(get(hop(links) + "/scores.txt"), "new\r\n");
+  EXPECT_TRUE(islink(first));
+  EXPECT_EQ(entries(hop(links)), lines{"scores.txt"});
+}
+
+// In a sticky folder that everyone may write, a save follows a link only
+// when it is the process's own or the folder owner's: a link another user
+// planted there does not turn a save of root's onto a file of root's.
+TEST_F(filetest, ALinkPlantedInASharedStickyFolderIsNotFollowed) {
+  const passwd* other = getpwnam("nobody");
+  if (geteuid() != 0 || !other || other->pw_uid == 0) GTEST_SKIP() << "needs root and the user nobody";
+  const uid_t root = 0, nobody = other->pw_uid;
+  struct plantcase {
+    const char* name;
+    mode_t mode;  // of the folder that holds the link
+    uid_t folderowner, linkowner;
+    bool followed;
+  };
+  const plantcase cases[] = {
+      {"another user's link in a sticky shared folder", 01777, root, nobody, false},
+      {"the folder owner's link", 01777, nobody, nobody, true},
+      {"the process's own link", 01777, root, root, true},
+      {"a shared folder that is not sticky", 0777, root, nobody, true},
+      {"a sticky folder that not everyone may write", 01755, root, nobody, true},
+  };
+  for (const plantcase& c : cases) {
+    std::filesystem::remove_all(path("shared"));
+    ASSERT_EQ(mkdir(path("shared").c_str(), 0755), 0);
+    ASSERT_EQ(chown(path("shared").c_str(), c.folderowner, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(path("shared").c_str(), c.mode), 0);
+    put("secret", "root only\r\n");
+    ASSERT_EQ(chmod(path("secret").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("../secret", path("shared/prefs.qfp").c_str()), 0);
+    ASSERT_EQ(lchown(path("shared/prefs.qfp").c_str(), c.linkowner, static_cast<gid_t>(-1)), 0);
+    stream s = WriteFile(path("shared/prefs.qfp"));
+    EXPECT_EQ(static_cast<bool>(s), c.followed) << c.name;
+    WriteLine(s, "written");
+    CloseStream(s);
+    EXPECT_EQ(get("secret"), c.followed ? "written\r\n" : "root only\r\n") << c.name;
+    EXPECT_EQ(linkof(path("shared/prefs.qfp")), "../secret") << c.name;
+    EXPECT_EQ(entries("shared"), lines{"prefs.qfp"}) << c.name;
+  }
+}
+
+// A pipe or a device in place of a file, or a link to one, reads at once as
+// a file that cannot be opened, and a save leaves it alone. The reads run
+// in a child process, so one that waits fails at the deadline.
+TEST_F(filetest, APipeOrADeviceReadsAtOnceAsAFileThatCannotBeOpened) {
+  ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+  const std::vector<std::pair<std::string, std::string>> linked = {
+      {"to-pipe", "pipe"}, {"to-zero", "/dev/zero"}, {"to-null", "/dev/null"}};
+  for (const auto& [link, text] : linked) ASSERT_EQ(symlink(text.c_str(), path(link).c_str()), 0);
+  const std::vector<std::string> names = {"pipe", "to-pipe", "to-zero", "to-null"};
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // one bit for each name that opened
+    int opened = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (ReadFile(path(names[i])) || WriteFile(path(names[i]))) opened |= 1 << i;
+    }
+    _exit(opened);
+  }
+  int status = 0;
+  ASSERT_TRUE(harness::awaitchild(pid, status, std::chrono::seconds(30))) << "a read waited";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "one bit for each name, in order, that opened";
+  EXPECT_TRUE(S_ISFIFO(statof(path("pipe")).st_mode));
+  for (const auto& [link, text] : linked) EXPECT_EQ(linkof(path(link)), text) << link;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <string>
@@ -284,6 +285,36 @@ TEST_F(scorefile, ASaveKilledAtAnyPointLeavesTheOldOrTheNewTable) {
     (got == oldtable ? sawold : sawnew)++;
   }
   EXPECT_GT(sawold + sawnew, 0);
+}
+
+// A link to a pipe or a device in place of scores.txt reads as a file that
+// cannot be opened: the start goes on at once with the default table, and
+// the link stays as it is. The start runs in a child process, so one that
+// waits fails at the deadline.
+TEST_F(scorefile, ALinkToAPipeOrADeviceNeitherHoldsTheStartNorIsReplaced) {
+  const std::string file = folder.path() + "/scores.txt";
+  ASSERT_EQ(mkfifo((folder.path() + "/pipe").c_str(), 0644), 0);
+  for (const std::string text : {"pipe", "/dev/zero"}) {
+    ::unlink(file.c_str());
+    ASSERT_EQ(::symlink(text.c_str(), file.c_str()), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      game h;
+      h.initscores();
+      h.readscores();
+      _exit(tableof(h) == padded({}) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_TRUE(harness::awaitchild(pid, status, std::chrono::seconds(30))) << text << ": the start waited";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text << ": not the default table";
+    char held[64];
+    ssize_t got = ::readlink(file.c_str(), held, sizeof held);
+    EXPECT_EQ(std::string(held, got > 0 ? static_cast<std::size_t>(got) : 0), text) << "the link stays";
+  }
+  struct stat st;
+  ASSERT_EQ(::lstat((folder.path() + "/pipe").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(scorefile, NamesOfAnyBytesDrawWithoutFailing) {
