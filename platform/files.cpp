@@ -472,9 +472,11 @@ stream WriteFile(const std::string& path) {
   return s;
 }
 
-// An empty file in place of any file of that name.
+// A new empty file, made only where nothing of that name exists (not even a
+// link): a file already there, one the game may not read say, is never
+// emptied.
 bool CreateFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   return ::close(fd) == 0;
 }

@@ -148,7 +148,8 @@ stream ReadFile(const std::string& path);
 // Opens a file for writing; the old contents are replaced whole when the
 // stream is closed, so a save cut short never leaves a torn file.
 stream WriteFile(const std::string& path);
-// Creates an empty file; false when it cannot be created.
+// Creates an empty file where nothing of that name exists; false when it
+// cannot be created or something of that name is there already.
 bool CreateFile(const std::string& path);
 // Reads the bytes up to LF (a zero byte or the end also ends it), CR dropped.
 std::string ReadLine(const stream& s);

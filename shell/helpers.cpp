@@ -3,8 +3,6 @@
 #include "shell/helpers.h"
 
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/platform.h"
 
@@ -58,17 +56,12 @@ void Checkappleq() {
 }
 
 // The platform's save replaces the file whole when it is closed. When it
-// cannot be opened, an empty file is made first only where nothing of that
-// name exists, not even a link: making one in place of an existing file
-// would empty it (one the game may not read, say), and the save that
-// follows may still fail, so the old contents would be lost.
+// cannot be opened, an empty file is made and the save tried once more;
+// CreateFile makes one only where nothing of that name exists, so a file
+// already there (one the game may not read, say) is never emptied.
 stream opensave(const std::string& path) {
   stream s = WriteFile(path);
   if (s) return s;
-  std::error_code unknown;
-  if (std::filesystem::symlink_status(path, unknown).type() != std::filesystem::file_type::not_found) {
-    return nullptr;
-  }
   CreateFile(path);
   return WriteFile(path);
 }

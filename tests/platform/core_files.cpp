@@ -217,14 +217,22 @@ TEST_F(filetest, StreamsClosedTwiceOrUsedTheWrongWayAreHarmless) {
   EXPECT_EQ(get("g"), "y\r\n");
 }
 
-TEST_F(filetest, CreateFileMakesAnEmptyFileInPlaceOfAnyOther) {
-  EXPECT_TRUE(CreateFile(path("f")));
-  EXPECT_EQ(get("f"), "");
-  put("f", "contents");
+TEST_F(filetest, CreateFileMakesAnEmptyFileOnlyWhereNothingOfThatNameIs) {
   EXPECT_TRUE(CreateFile(path("f")));
   EXPECT_EQ(get("f"), "");
   stream s = ReadFile(path("f"));
   EXPECT_TRUE(Eof(s));
+  // a file already there keeps its contents, and a link, dangling or not,
+  // is left as it is
+  put("f", "contents");
+  EXPECT_FALSE(CreateFile(path("f")));
+  EXPECT_EQ(get("f"), "contents");
+  ASSERT_EQ(::symlink("f", path("link").c_str()), 0);
+  ASSERT_EQ(::symlink("nowhere", path("dangling").c_str()), 0);
+  EXPECT_FALSE(CreateFile(path("link")));
+  EXPECT_FALSE(CreateFile(path("dangling")));
+  EXPECT_EQ(get("f"), "contents");
+  EXPECT_FALSE(std::filesystem::exists(path("nowhere")));
 }
 
 // A write that fails at any point (a full disk) leaves the old file whole.
