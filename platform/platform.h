@@ -143,10 +143,10 @@ void StopChannel(channel ch);
 bool ChannelPlaying(channel ch);
 
 // ---- files (bare names resolve in the program's folder) ----
-// Opens a file for reading; empty when it cannot be opened.
+// Opens a regular file for reading; empty when it cannot be opened.
 stream ReadFile(const std::string& path);
 // Opens a file for writing; the old contents are replaced whole when the
-// stream is closed, so a save cut short never leaves a torn file.
+// stream is closed, and a save that fails leaves them as they were.
 stream WriteFile(const std::string& path);
 // Creates an empty file where nothing of that name exists; false when it
 // cannot be created or something of that name is there already.
