@@ -241,7 +241,7 @@ bool renderer::create(std::string& error) {
   if (!makeprograms(error) && (!flatvaryings || (flatvaryings = false, !makeprograms(error)))) {
     return false;
   }
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxtexture);
+  readlimits();
   // a blit into a multisampled window (a driver told to force
   // antialiasing) is an error that would leave the window black
   GLint samplebuffers = 0;
@@ -280,7 +280,6 @@ bool renderer::create(std::string& error) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   boundprogram = boundtexture = boundblend = -1;
   drawcalls = 0;
-  sized = false;
   GLenum fault = glGetError();
   if (fault != GL_NO_ERROR) {
     error = "OpenGL error " + std::to_string(fault) + " while setting up";
@@ -495,6 +494,13 @@ void renderer::placeimage(image& pic, int preferred, std::vector<atlas::pixels>*
   letgopixels(pic);
 }
 
+void renderer::sizes(int& drawablew, int& drawableh, int& picturew, int& pictureh) const {
+  drawablew = drawablewidth;
+  drawableh = drawableheight;
+  picturew = picture.width;
+  pictureh = picture.height;
+}
+
 long renderer::texturebytes() const {
   long bytes = 0;
   for (const texture& t : textures) {
@@ -620,24 +626,67 @@ int renderer::whitetexture() {
 
 // ---- the picture in the drawable ----
 
+// The driver's limits, each held to the cap where a test sets one. A
+// limit the driver does not give (0) is taken as the texture's.
+void renderer::readlimits() {
+  GLint texture = 0, renderbuffer = 0, viewport[2] = {0, 0};
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &texture);
+  glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+  auto capped = [&](GLint limit, int otherwise) {
+    int value = limit > 0 ? static_cast<int>(limit) : otherwise;
+    return limitcap > 0 ? std::min(value, limitcap) : value;
+  };
+  maxtexture = capped(texture, 2048);
+  maxpicture = std::min(maxtexture, capped(renderbuffer, maxtexture));
+  maxviewport[0] = capped(viewport[0], maxtexture);
+  maxviewport[1] = capped(viewport[1], maxtexture);
+}
+
+namespace {
+// Pixels of the guard band about a picture of this size.
+int bandof(int width, int height) {
+  return static_cast<int>(std::ceil(guardband * std::max(width / 1024.0f, height / 768.0f)));
+}
+}  // namespace
+
 void renderer::resize(int width, int height) {
-  width = std::max(1, width);
-  height = std::max(1, height);
-  // window events that leave the size as it was cost no flush
-  if (sized && width == drawablewidth && height == drawableheight) return;
-  sized = true;
   flush();
-  drawablewidth = width;
-  drawableheight = height;
+  drawablewidth = std::max(1, width);
+  drawableheight = std::max(1, height);
   float boxscale = std::min(drawablewidth / 1024.0f, drawableheight / 768.0f);
   boxwidth = std::max(1, static_cast<int>(std::lround(1024 * boxscale)));
   boxheight = std::max(1, static_cast<int>(std::lround(768 * boxscale)));
   boxx = (drawablewidth - boxwidth) / 2;
   boxy = (drawableheight - boxheight) / 2;
-  // a picture that cannot be made at the new size leaves the old one,
-  // shown scaled
-  if (picture.width != boxwidth || picture.height != boxheight) makepicture(boxwidth, boxheight);
-  applyframe();
+}
+
+// Whether the driver can draw a picture of this size: a texture, a
+// framebuffer and a viewport of it with its guard band.
+bool renderer::drawable(int width, int height) const {
+  int band = bandof(width, height);
+  return width <= maxpicture && height <= maxpicture && width + 2 * band <= maxviewport[0] &&
+         height + 2 * band <= maxviewport[1];
+}
+
+// The box's own size where the driver can draw it, else the largest 4:3
+// size it can.
+void renderer::picturesize(int& width, int& height) const {
+  width = boxwidth;
+  height = boxheight;
+  if (drawable(width, height)) return;
+  int step = std::min(maxpicture / 4, maxpicture / 3);
+  while (step > 1 && !drawable(4 * step, 3 * step)) --step;
+  width = 4 * std::max(1, step);
+  height = 3 * std::max(1, step);
+}
+
+// A picture that cannot be made leaves the one before it, shown scaled.
+void renderer::fitpicture() {
+  int width = 0, height = 0;
+  picturesize(width, height);
+  if (picture.framebuffer && picture.width == width && picture.height == height) return;
+  makepicture(width, height);
 }
 
 bool renderer::haspicture(std::string& error) const {
@@ -646,16 +695,12 @@ bool renderer::haspicture(std::string& error) const {
   return false;
 }
 
-// A new picture, black, bound for drawing, in place of the one before it.
+// A new picture in place of the one before it, which it starts as, scaled
+// into it (black where there was none).
 bool renderer::makepicture(int width, int height) {
   offscreen made;
   made.width = width;
   made.height = height;
-  if (width > maxtexture || height > maxtexture) {
-    pictureerror = "a picture of " + std::to_string(width) + " by " + std::to_string(height) +
-                   " is larger than the driver's textures";
-    return false;
-  }
   glGenTextures(1, &made.texture);
   glBindTexture(GL_TEXTURE_2D, made.texture);
   boundtexture = -1;
@@ -686,6 +731,7 @@ bool renderer::makepicture(int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
+  if (picture.framebuffer) scaleinto(picture, made);
   deletepicture(picture);
   picture = made;
   pictureerror.clear();
@@ -698,28 +744,58 @@ void renderer::deletepicture(offscreen& p) {
   p = offscreen{};
 }
 
+// The whole of one picture into the whole of another, filtered, the
+// scissor off; the other's framebuffer is left bound.
+void renderer::scaleinto(offscreen& from, const offscreen& to) {
+  if (useblit && gl::BlitFramebuffer) {
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, from.framebuffer);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, to.framebuffer);
+    gl::BlitFramebuffer(0, 0, from.width, from.height, 0, 0, to.width, to.height,
+                        GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, to.framebuffer);
+    return;
+  }
+  gl::BindFramebuffer(GL_FRAMEBUFFER, to.framebuffer);
+  drawpicture(from, 0, 0, to.width, to.height);
+}
+
 // Puts the picture on its box of the window's framebuffer, the scissor
 // off, and leaves that framebuffer bound. A blit where the driver has one
 // (the software rasteriser copies in less than half the time it takes to
-// draw the picture there); else the picture is drawn, blending off, and
-// the batch's program, blend, texture and attribute pointers are set again
-// at its next draw.
+// draw the picture there); else the picture is drawn. A picture of
+// another size than the box (one the driver could not make larger, or the
+// frame of a size change) is filtered as it is scaled.
 void renderer::copypicture() {
+  bool scaled = picture.width != boxwidth || picture.height != boxheight;
   if (useblit && windowblits && gl::BlitFramebuffer && !picture.alpha) {
     gl::BindFramebuffer(GL_READ_FRAMEBUFFER, picture.framebuffer);
     gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl::BlitFramebuffer(0, 0, picture.width, picture.height, boxx, boxy, boxx + boxwidth,
-                        boxy + boxheight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                        boxy + boxheight, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     return;
   }
-  glViewport(boxx, boxy, boxwidth, boxheight);
+  drawpicture(picture, boxx, boxy, boxwidth, boxheight);
+}
+
+// The picture drawn over a rectangle of the bound framebuffer, opaque,
+// blending off; the batch's program, blend, texture and attribute pointers
+// are set again at its next draw.
+void renderer::drawpicture(offscreen& from, int x, int y, int width, int height) {
+  glViewport(x, y, width, height);
   gl::UseProgram(copyprogram.name);
   boundprogram = -1;
   glDisable(GL_BLEND);
   boundblend = -1;
-  glBindTexture(GL_TEXTURE_2D, picture.texture);
+  glBindTexture(GL_TEXTURE_2D, from.texture);
   boundtexture = -1;
+  bool smooth = from.width != width || from.height != height;
+  if (from.smooth != smooth) {
+    GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    from.smooth = smooth;
+  }
   gl::BindBuffer(GL_ARRAY_BUFFER, cornerbuffer);
   gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   gl::EnableVertexAttribArray(0);
@@ -757,7 +833,7 @@ void renderer::applyframe() {
   int width = picture.width > 0 ? picture.width : boxwidth;
   int height = picture.height > 0 ? picture.height : boxheight;
   float sx = width / 1024.0f, sy = height / 768.0f;
-  int band = static_cast<int>(std::ceil(guardband * std::max(sx, sy)));
+  int band = bandof(width, height);
   int glwidth = width + 2 * band, glheight = height + 2 * band;
   glViewport(-band, -band, glwidth, glheight);
   screenmap[0] = 2.0f * sx / glwidth;

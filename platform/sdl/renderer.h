@@ -6,9 +6,10 @@
 // A new draw call opens only when the kind, the texture or the blend
 // changes, and the batch is sent on a viewport change, a clear and at the
 // end of a frame. Every frame is drawn into an offscreen picture of the
-// size the window shows it at, put on the window at each present: the
-// window's back buffer is undefined after a swap, so a frame that is
-// presented again without being drawn (the pause) must not depend on it.
+// size the window shows it at (or the largest the driver can draw, scaled
+// up), put on the window at each present: the window's back buffer is
+// undefined after a swap, so a frame that is presented again without being
+// drawn (the pause) must not depend on it.
 #pragma once
 
 #include <algorithm>
@@ -37,9 +38,14 @@ class renderer {
   void placeloaded(const std::vector<std::weak_ptr<image>>& pictures, bool large);
 
   // The drawable's size: the 1024 by 768 picture is scaled by one factor to
-  // fit it, centred, with black bars. The offscreen picture is made anew,
-  // black, at that scaled size.
+  // fit it, centred, with black bars. The offscreen picture keeps its size
+  // until fitpicture, so a frame under way keeps what it drew.
   void resize(int drawablewidth, int drawableheight);
+  // Makes the offscreen picture at the size the box wants, or the largest
+  // 4:3 size the driver can draw where that is too large for it (scaled up
+  // into the box). It starts as the picture before it scaled into it,
+  // black where there was none.
+  void fitpicture();
   // Whether there is an offscreen picture to draw into; false with the
   // reason when the driver could make none.
   bool haspicture(std::string& error) const;
@@ -72,6 +78,12 @@ class renderer {
 
   // Bytes of every texture of pictures and fonts, mip levels included.
   long texturebytes() const;
+  // The sizes in use, in pixels: the drawable's and the offscreen picture's.
+  void sizes(int& drawablew, int& drawableh, int& picturew, int& pictureh) const;
+
+  // Stands for a driver whose largest texture, renderbuffer and viewport are
+  // no larger than this (0: the driver's own), from the next create.
+  int limitcap = 0;
 
   // Small unrotated squares as point sprites (false: every square a quad).
   bool usepoints = true;
@@ -141,12 +153,18 @@ class renderer {
     GLuint texture = 0, framebuffer = 0;
     int width = 0, height = 0;
     bool alpha = false;  // it has an alpha channel, which the window must not get
+    bool smooth = false;  // sampled with linear filtering
   };
 
   bool makeprograms(std::string& error);
+  void readlimits();
+  bool drawable(int width, int height) const;
+  void picturesize(int& width, int& height) const;
   bool makepicture(int width, int height);
   void deletepicture(offscreen& p);
+  void scaleinto(offscreen& from, const offscreen& to);
   void copypicture();
+  void drawpicture(offscreen& from, int x, int y, int width, int height);
   void applyframe();
   bool makeprogram(program& p, const char* vertex, const char* fragment,
                    const char* const* attributes, int count, bool solid, std::string& error);
@@ -196,11 +214,14 @@ class renderer {
   std::vector<command> commands;
   int squarerun = 0;  // squares at the end of the last quad command
   int maxtexture = 2048;
+  // the offscreen picture's limits: the smaller of the largest texture and
+  // renderbuffer, and the largest viewport (which takes the guard band too)
+  int maxpicture = 2048;
+  int maxviewport[2] = {2048, 2048};
   float maxpoint = 1.0f;  // largest point sprite, in drawable pixels
 
   // the letterboxed picture in the drawable
   int drawablewidth = 1024, drawableheight = 768;
-  bool sized = false;  // resize has set the viewport for this context
   int boxx = 0, boxy = 0, boxwidth = 1024, boxheight = 768;
   float screenmap[4] = {1.0f / 512, -1.0f / 384, -1.0f, 1.0f};  // game to clip space
   float pixelscale = 1.0f;  // picture pixels of a game pixel

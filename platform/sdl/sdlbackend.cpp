@@ -3,15 +3,20 @@
 #include "platform/sdl/sdlbackend.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <time.h>
+#include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/mixer.h"
 #include "platform/sdl/audio.h"
@@ -36,6 +41,59 @@ void sleepuntil(std::int64_t deadline) {
   until.tv_nsec = static_cast<long>(deadline % 1000000000);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
+}
+
+// Runs SDL's search for a display with standard error held in a file and
+// gives back what was written there: Xlib writes a display's refusal
+// (authorisation, too many clients) on standard error, and SDL keeps none
+// of it. Without a file to hold it, standard error is left as it is.
+int initvideo(std::string& said) {
+  std::fflush(stderr);
+  FILE* held = std::tmpfile();
+  int saved = held ? dup(2) : -1;
+  if (saved < 0 || dup2(fileno(held), 2) < 0) {
+    if (saved >= 0) close(saved);
+    if (held) std::fclose(held);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
+  int status = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::rewind(held);
+  char buffer[512];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, held)) > 0;) said.append(buffer, n);
+  std::fclose(held);
+  return status;
+}
+
+// Lines of text as one: each trimmed, the empty ones left out, the rest
+// joined by "; ".
+std::string oneline(const std::string& text) {
+  std::string joined;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t to = std::min(text.find('\n', from), text.size());
+    std::string_view line(text.data() + from, to - from);
+    auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!line.empty() && blank(line.front())) line.remove_prefix(1);
+    while (!line.empty() && blank(line.back())) line.remove_suffix(1);
+    if (!line.empty()) joined.append(joined.empty() ? "" : "; ").append(line);
+    from = to + 1;
+  }
+  return joined;
+}
+
+// The displays the environment names, as "DISPLAY=:0 and
+// WAYLAND_DISPLAY=wayland-0"; empty where it names none.
+std::string nameddisplays() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (!value || !*value) continue;
+    named.append(named.empty() ? "" : " and ").append(variable).append("=").append(value);
+  }
+  return named;
 }
 
 class sdlbackend;
@@ -106,11 +164,15 @@ class sdlbackend : public backend {
   bool unpaced = false;
   // the window's back buffer spoilt after every swap, as some drivers leave it
   bool keepsnothing = false;
+  // a window event came: the drawable's size is taken at the next present
+  bool sizepending = false;
 
  private:
   [[noreturn]] void fail(const std::string& why);
   void closedisplay();
+  void findvideo();
   void followdrawable();
+  bool takesize();
   void handle(const SDL_Event& event);
   void pace();
   void swap(int sync);
@@ -160,14 +222,7 @@ void sdlbackend::closedisplay() {
 void sdlbackend::open(int width, int height, int depth, int hertz, int flags) {
   (void)flags;
   if (window) closedisplay();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail(SDL_GetError());
-  // with no display to reach, SDL falls back on drivers that show nothing:
-  // the game would run on unseen
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
-    fail(std::string("no display was found (SDL has only its \"") + driver +
-         "\" driver, which shows nothing)");
-  }
+  findvideo();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -217,7 +272,9 @@ void sdlbackend::open(int width, int height, int depth, int hertz, int flags) {
   draw.placeloaded(loadedimages(), false);
   largewaiting = true;
   followdrawable();
+  draw.fitpicture();
   if (!draw.haspicture(error)) fail(error);
+  draw.topicture();
   draw.clear();
   if (keepsnothing) {
     draw.towindow();
@@ -231,6 +288,33 @@ void sdlbackend::open(int width, int height, int depth, int hertz, int flags) {
   deadline = 0;
   fastswaps = 0;
   audio.open();
+}
+
+// SDL's video with a display to show on. With no display to reach, SDL
+// falls back on drivers that show nothing, and the game would run on
+// unseen: it ends with the reason instead, what the display named said
+// where one was named.
+void sdlbackend::findvideo() {
+  std::string said;
+  int status = initvideo(said);
+  const char* driver = status == 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+  bool blind =
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  if (status == 0 && !blind) {
+    // what was said on the way stays said
+    std::fputs(said.c_str(), stderr);
+    return;
+  }
+  std::string reason = oneline(said);
+  if (reason.empty() && status != 0) reason = SDL_GetError();
+  std::string named = nameddisplays();
+  std::string unseen =
+      blind ? std::string(" (SDL has only its \"") + driver + "\" driver, which shows nothing)"
+            : "";
+  if (named.empty() && (blind || reason.empty())) fail("no display was found" + unseen);
+  if (named.empty()) fail(reason);
+  if (reason.empty()) fail("no display answered at " + named + unseen);
+  fail(reason + " (at " + named + ")");
 }
 
 void sdlbackend::title(const std::string& text) {
@@ -291,9 +375,13 @@ void sdlbackend::swap(int sync) {
 void sdlbackend::present(int sync) {
   if (window) {
     lastdrawcalls = draw.endframe();
+    // a new drawable size is taken between frames: this frame goes up
+    // scaled into it, and the next is drawn at it from this one
+    bool resized = takesize();
     draw.towindow();
     swap(sync);
     if (keepsnothing) draw.spoilwindow();
+    if (resized) draw.fitpicture();
     draw.topicture();
     if (largewaiting) draw.placeloaded(loadedimages(), true);
     largewaiting = false;
@@ -309,6 +397,13 @@ void sdlbackend::followdrawable() {
   draw.resize(w, h);
 }
 
+bool sdlbackend::takesize() {
+  if (!sizepending) return false;
+  sizepending = false;
+  followdrawable();
+  return true;
+}
+
 void sdlbackend::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -319,7 +414,8 @@ void sdlbackend::handle(const SDL_Event& event) {
       if (!window || event.window.windowID != SDL_GetWindowID(window)) break;
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) requestquit();
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard::releaseall();
-      followdrawable();
+      // only noted: mid-frame (keys read), the frame drawn so far must keep
+      sizepending = true;
       break;
     case SDL_KEYDOWN:
       // auto-repeat is no new press; the keys that type their own codes
@@ -356,6 +452,32 @@ int lastframedrawcalls() { return live ? live->lastdrawcalls : 0; }
 namespace sdltest {
 
 long texturebytes() { return live ? live->draw.texturebytes() : 0; }
+
+void caplimits(int largest) {
+  if (live) live->draw.limitcap = std::max(0, largest);
+}
+
+void sizes(int& drawablew, int& drawableh, int& picturew, int& pictureh) {
+  drawablew = drawableh = picturew = pictureh = 0;
+  if (live && live->window) live->draw.sizes(drawablew, drawableh, picturew, pictureh);
+}
+
+bool sizepending(int& width, int& height) {
+  width = height = 0;
+  if (!live || !live->window) return false;
+  SDL_GL_GetDrawableSize(live->window, &width, &height);
+  return live->sizepending;
+}
+
+unsigned long windowid() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!live || !live->window || !SDL_GetWindowWMInfo(live->window, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem == SDL_SYSWM_X11) return static_cast<unsigned long>(info.info.x11.window);
+#endif
+  return 0;
+}
 
 std::vector<std::uint8_t> readpicture() {
   if (!live || !live->window) return {};

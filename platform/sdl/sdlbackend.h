@@ -42,6 +42,17 @@ void pushwindowclose();
 void pushfocuslost();
 // Bytes of every texture the renderer holds, mip levels included.
 long texturebytes();
+// Stands for a driver whose largest texture, renderbuffer and viewport are
+// no larger than largest (0: the driver's own), from the next Graphics.
+void caplimits(int largest);
+// The drawable's size taken at the last present, and the offscreen picture's.
+void sizes(int& drawablew, int& drawableh, int& picturew, int& pictureh);
+// Whether a window event has come that the next present takes the size
+// of, and the size SDL gives the drawable now.
+bool sizepending(int& width, int& height);
+// The window's X window, for a test to resize it as a window manager
+// would; 0 without one.
+unsigned long windowid();
 }  // namespace sdltest
 
 }  // namespace platform

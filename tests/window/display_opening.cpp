@@ -102,6 +102,19 @@ void expectoneline(const childrun& run) {
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
 }
 
+// A runtime folder of its own, empty, so the Wayland library finds no
+// display in it and has nothing to complain of either.
+struct emptyruntime {
+  char folder[32] = "/tmp/qf-runtime-XXXXXX";
+  bool made = mkdtemp(folder) != nullptr;
+  ~emptyruntime() {
+    if (made) rmdir(folder);
+  }
+  std::string variable() const { return std::string("XDG_RUNTIME_DIR=") + folder; }
+};
+
+const char* const nodisplay = "no display was found";
+
 // Mesa's software OpenGL, told to offer version 2.1 without these extensions.
 std::vector<std::string> mesawithout(const char* extensions) {
   return {"MESA_GL_VERSION_OVERRIDE=2.1", std::string("MESA_EXTENSION_OVERRIDE=") + extensions,
@@ -111,23 +124,63 @@ std::vector<std::string> mesawithout(const char* extensions) {
 // The test program runs itself with only the test below and an X display
 // that does not exist, and reads what it wrote on standard error.
 TEST(display, afailingdisplayendstheprogramwithonelineandstatusone) {
-  expectoneline(runself("display.childopensthedisplay", {"DISPLAY", "SDL_VIDEODRIVER"},
-                        {"DISPLAY=:987", "SDL_VIDEODRIVER=x11", "QF_DISPLAY_CHILD=1"}));
+  childrun run = runself("display.childopensthedisplay", {"DISPLAY", "SDL_VIDEODRIVER"},
+                         {"DISPLAY=:987", "SDL_VIDEODRIVER=x11", "QF_DISPLAY_CHILD=1"});
+  expectoneline(run);
+  EXPECT_NE(run.err.find("DISPLAY=:987"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find(nodisplay), std::string::npos) << run.err;
+}
+
+// A display that is named but will not open gives its own reason, as it
+// was said while SDL tried it, in the one line; "no display was found"
+// would send the player looking for the wrong fault.
+TEST(display, anameddisplaythatwillnotopensayswhy) {
+  emptyruntime runtime;
+  ASSERT_TRUE(runtime.made);
+  const char* ours = std::getenv("DISPLAY");
+  ASSERT_TRUE(ours && *ours) << "the window tests run with a display";
+  struct namedcase {
+    const char* name;
+    std::vector<std::string> added;
+    std::vector<std::string> said;  // what the line holds
+  };
+  const namedcase cases[] = {
+      // SDL falls back on its offscreen driver, with nothing to say of it
+      {"nothing at the display", {"DISPLAY=:987"}, {"no display answered at DISPLAY=:987"}},
+      // the test's own X server, which wants a key this run does not have
+      // (last: an X server that takes any client skips it)
+      {"authorisation refused",
+       {"XAUTHORITY=/nonexistent"},
+       {"uthori", std::string("(at DISPLAY=") + ours + ")"}},
+  };
+  for (const namedcase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> added = c.added;
+    added.push_back("QF_DISPLAY_CHILD=1");
+    added.push_back(runtime.variable());
+    // each variable given replaces the test's own
+    std::vector<std::string> removed = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"};
+    for (const std::string& a : c.added) removed.push_back(a.substr(0, a.find('=')));
+    childrun run = runself("display.childopensthedisplay", removed, added);
+    if (run.status == 3) GTEST_SKIP() << "the X server takes clients without a key";
+    expectoneline(run);
+    for (const std::string& part : c.said) {
+      EXPECT_NE(run.err.find(part), std::string::npos) << part << " in " << run.err;
+    }
+    EXPECT_EQ(run.err.find(nodisplay), std::string::npos) << run.err;
+  }
 }
 
 // No display at all: SDL would fall back on a driver that shows nothing
 // and the game would play on unseen; it says why it cannot open instead.
 TEST(display, withoutanydisplaytheprogramsaysso) {
-  // a runtime folder of its own, empty, so the Wayland library has nothing
-  // to complain of either
-  char folder[] = "/tmp/qf-runtime-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  childrun run = runself(
-      "display.childopensthedisplay",
-      {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
-      {"QF_DISPLAY_CHILD=1", std::string("XDG_RUNTIME_DIR=") + folder});
-  rmdir(folder);
+  emptyruntime runtime;
+  ASSERT_TRUE(runtime.made);
+  childrun run = runself("display.childopensthedisplay",
+                         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+                         {"QF_DISPLAY_CHILD=1", runtime.variable()});
   expectoneline(run);
+  EXPECT_NE(run.err.find(nodisplay), std::string::npos) << run.err;
 }
 
 // Every frame is drawn into a framebuffer object: a driver with neither

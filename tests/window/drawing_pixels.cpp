@@ -22,6 +22,9 @@ struct bufferway {
   bool blit;    // the picture put there by a blit
 };
 
+// The case by its name in the test program's messages.
+void PrintTo(const bufferway& way, std::ostream* out) { *out << way.name; }
+
 class drawing : public windowtest::fixture, public ::testing::WithParamInterface<bufferway> {
  protected:
   void SetUp() override {

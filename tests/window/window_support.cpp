@@ -5,6 +5,8 @@
 
 #include "platform/platform.h"
 
+#include <X11/Xlib.h>
+
 namespace windowtest {
 
 namespace {
@@ -20,6 +22,16 @@ void opendisplay() {
 }
 
 void forgetdisplay() { open = false; }
+
+bool resizewindow(int width, int height) {
+  unsigned long id = platform::sdltest::windowid();
+  Display* d = id ? XOpenDisplay(nullptr) : nullptr;
+  if (!d) return false;
+  XResizeWindow(d, id, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(d, False);
+  XCloseDisplay(d);
+  return true;
+}
 
 platform::picture solidpicture(int width, int height, rgba color, int flags) {
   auto pic = std::make_shared<platform::image>();

@@ -20,6 +20,10 @@ using rgba = std::array<int, 4>;
 void opendisplay();
 // Forgets the window, so the next opendisplay makes a new one.
 void forgetdisplay();
+// Resizes the program's window from another X client, as a window manager
+// would (or as a new desktop size resizes a full-screen window); false
+// when the X server cannot be reached.
+bool resizewindow(int width, int height);
 
 // A picture of one colour, flags as the loader's (1 masked, 2 filtered, 4 mip-mapped).
 platform::picture solidpicture(int width, int height, rgba color, int flags = 0);
