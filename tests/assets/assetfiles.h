@@ -23,6 +23,13 @@ namespace assetfiles {
 // A file of the game folder by its name relative to it.
 inline std::string gamepath(const std::string& name) { return std::string(QF_GAME_DIR) + "/" + name; }
 
+// A test case's name from an asset's file: its name without folder and
+// extension ("images/quad280.png" is quad280).
+inline std::string casename(const std::string& file) {
+  std::string name = file.substr(file.rfind('/') + 1);
+  return name.substr(0, name.find('.'));
+}
+
 inline std::vector<std::uint8_t> readbytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

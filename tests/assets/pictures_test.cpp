@@ -13,6 +13,7 @@
 
 namespace {
 
+using assetfiles::casename;
 using assetfiles::gamepath;
 using assetfiles::pixels;
 using assetfiles::readpng;
@@ -50,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(pictures, picturefile,
                                            picturecase{"images/quad280.png", 280, 70, true},
                                            picturecase{"images/bloodimage.png", 300, 300, true},
                                            picturecase{"images/spark.png", 12, 12, true},
-                                           picturecase{"images/205275.png", 205, 275, false}));
+                                           picturecase{"images/205275.png", 205, 275, false}),
+                         [](const auto& info) { return casename(info.param.file); });
 
 // Share of pixels at least half covered.
 double opaqueshare(const pixels& p) {
@@ -91,7 +93,8 @@ TEST_P(ballpicture, greysthatstaylightundertheirtint) {
   EXPECT_GE(brightest, 250.0f) << "a white highlight";
 }
 
-INSTANTIATE_TEST_SUITE_P(pictures, ballpicture, ::testing::Values("images/ballimage280.png", "images/headimage.png"));
+INSTANTIATE_TEST_SUITE_P(pictures, ballpicture, ::testing::Values("images/ballimage280.png", "images/headimage.png"),
+                         [](const auto& info) { return casename(info.param); });
 
 // Dark pixels of the disc: count and mean row.
 std::pair<int, double> darkpixels(const pixels& p) {

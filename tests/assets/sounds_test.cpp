@@ -13,6 +13,7 @@
 
 namespace {
 
+using assetfiles::casename;
 using assetfiles::gamepath;
 using assetfiles::pcm;
 using assetfiles::readwav;
@@ -52,7 +53,8 @@ TEST_P(soundeffect, platformdecodesitwhole) {
   EXPECT_EQ(snd->frames(), static_cast<std::int64_t>(s.samples.size() / s.channels));
 }
 
-INSTANTIATE_TEST_SUITE_P(sounds, soundeffect, ::testing::Values("sounds/blow.wav", "sounds/block.wav"));
+INSTANTIATE_TEST_SUITE_P(sounds, soundeffect, ::testing::Values("sounds/blow.wav", "sounds/block.wav"),
+                         [](const auto& info) { return casename(info.param); });
 
 // Sign changes per second of the first channel: higher for brighter sounds.
 double crossings(const pcm& s) {

@@ -179,7 +179,11 @@ TEST_P(blowwindowtest, FistOnChest) {
 INSTANTIATE_TEST_SUITE_P(ticksandresult, blowwindowtest,
                          ::testing::Values(blowwindow{0, 0, false}, blowwindow{100, 0, false},
                                            blowwindow{101, 0, true}, blowwindow{5000, 0, true},
-                                           blowwindow{500, 1, false}, blowwindow{500, 2, false}));
+                                           blowwindow{500, 1, false}, blowwindow{500, 2, false}),
+                         [](const auto& info) {
+                           return "tick" + std::to_string(info.param.ticks) + "result" +
+                                  std::to_string(info.param.result);
+                         });
 
 TEST_F(duel, HeadAgainstHeadIsADoubleBlow) {
   ball& a = place(1, headball, 0.0f, 0.0f);
