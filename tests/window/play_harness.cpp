@@ -250,20 +250,28 @@ void session::environment(const std::string& variable, const std::string& value)
   extraenv.emplace_back(variable, value);
 }
 
-void session::start() {
-  ASSERT_NE(display, nullptr) << "no X display within " << displaywaitms << " ms";
+bool session::start() {
+  if (!display) {
+    ADD_FAILURE() << "no X display within " << displaywaitms << " ms";
+    return false;
+  }
   // everything the child needs is made before fork: it only opens,
   // redirects, changes folder and runs the program
+  std::vector<std::pair<std::string, std::string>> added = extraenv;
+  const char* preload = std::getenv("QF_TEST_PRELOAD");
+  bool given = std::any_of(added.begin(), added.end(),
+                           [](const auto& entry) { return entry.first == "LD_PRELOAD"; });
+  if (preload && *preload && !given) added.emplace_back("LD_PRELOAD", preload);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     bool replaced = false;
-    for (const auto& [variable, value] : extraenv) {
+    for (const auto& [variable, value] : added) {
       replaced = replaced || entry.rfind(variable + "=", 0) == 0;
     }
     if (!replaced) env.push_back(entry);
   }
-  for (const auto& [variable, value] : extraenv) env.push_back(variable + "=" + value);
+  for (const auto& [variable, value] : added) env.push_back(variable + "=" + value);
   std::vector<char*> envp;
   for (auto& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -282,11 +290,24 @@ void session::start() {
     if (::chdir(here.c_str()) == 0) ::execve(path.c_str(), argv, envp.data());
     ::_exit(127);
   }
-  ASSERT_GT(pid, 0) << "fork failed";
-  window = findwindow(20000);
-  ASSERT_NE(window, 0u) << "no window of the program appeared; it wrote: " << output();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return false;
+  }
+  window = findwindow(windowms);
+  if (window == 0) {
+    if (running()) {
+      ADD_FAILURE() << "no window of the program appeared within " << windowms << " ms; "
+                    << wrote();
+    } else {
+      ADD_FAILURE() << "the program ended (status " << *status << ") before its window appeared; "
+                    << wrote();
+    }
+    return false;
+  }
   XSetInputFocus(xof(display), window, RevertToPointerRoot, CurrentTime);
   XSync(xof(display), False);
+  return true;
 }
 
 // The program's top-level window: the one whose _NET_WM_PID is ours, once
@@ -338,10 +359,10 @@ bool session::running() {
   return true;
 }
 
-std::optional<int> session::waitexit(int ms) {
+std::optional<int> session::waitexit(const char* what, int ms) {
   auto began = steady::now();
   while (running() && msince(began) < ms) sleepms(5);
-  running();
+  if (running()) notreached(what, ms);
   return status;
 }
 
@@ -350,6 +371,11 @@ std::string session::output() const {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string session::wrote() const {
+  std::string text = output();
+  return text.empty() ? "it wrote nothing" : "it wrote:\n" + text;
 }
 
 shot session::screenshot() {
@@ -401,11 +427,7 @@ shot session::screenshot() {
 bool session::waitfor(const char* what, const std::function<bool(const shot&)>& test, int ms) {
   auto began = steady::now();
   for (;;) {
-    if (!running()) {
-      ADD_FAILURE() << "the program ended (status " << (status ? *status : 0)
-                    << ") while waiting for " << what << "; it wrote: " << output();
-      return false;
-    }
+    if (ended(what)) return false;
     shot s = screenshot();
     if (!s.empty()) {
       latest = std::move(s);
@@ -414,16 +436,46 @@ bool session::waitfor(const char* what, const std::function<bool(const shot&)>& 
     if (msince(began) > ms) break;
     sleepms(25);
   }
-  keep(std::string("timeout-") + what);
-  ADD_FAILURE() << "timed out after " << ms << " ms waiting for " << what
-                << " (last picture kept in " << screenshotfolder().string() << ")";
+  notreached(what, ms);
   return false;
 }
 
-void session::keep(const std::string& picture) {
+bool session::waituntil(const char* what, const std::function<bool()>& test, int ms) {
+  auto began = steady::now();
+  for (;;) {
+    if (test()) return true;
+    if (ended(what)) return false;
+    if (msince(began) > ms) break;
+    sleepms(20);
+  }
+  notreached(what, ms);
+  return false;
+}
+
+void session::notreached(const char* what, int ms) {
+  shot now = screenshot();
+  if (!now.empty()) latest = std::move(now);
+  ADD_FAILURE() << "timed out after " << ms << " ms waiting for " << what << "; " << kept(what);
+}
+
+bool session::ended(const char* what) {
+  if (running()) return false;
+  ADD_FAILURE() << "the program ended (status " << (status ? *status : 0) << ") while waiting for "
+                << what << "; " << kept(what) << "; " << wrote();
+  return true;
+}
+
+std::string session::kept(const char* what) {
+  fs::path file = keep(std::string("failed-") + what);
+  if (file.empty()) return "no picture of the window was taken";
+  return "the last picture of the window is kept in " + file.string();
+}
+
+fs::path session::keep(const std::string& picture) {
   std::string file;
   for (char c : name + "-" + picture) file += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
-  latest.savepng(screenshotfolder() / (file + ".png"));
+  fs::path path = screenshotfolder() / (file + ".png");
+  return latest.savepng(path) ? path : fs::path();
 }
 
 void session::xdotool(const char* action, std::initializer_list<const char*> keys) {
