@@ -59,8 +59,11 @@ constexpr int displaywaitms = 5000;
 
 // A loaded X server can refuse a connection for a moment (while it resets
 // after its last client left, say): tries again until it opens or the
-// time runs out.
+// time runs out. A connection the server drops while it is being made
+// would end the test program with SIGPIPE at its next write; ignored, the
+// write fails, the connection does not open and is tried again.
 Display* opendisplay() {
+  ::signal(SIGPIPE, SIG_IGN);
   auto began = steady::now();
   for (;;) {
     if (Display* d = XOpenDisplay(nullptr)) return d;
@@ -191,9 +194,11 @@ bool shot::savepng(const fs::path& path) const {
 std::string missing() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "no X display (DISPLAY is not set)";
-  Display* d = opendisplay();
-  if (!d) return std::string("cannot open the X display ") + name;
-  XCloseDisplay(d);
+  // the first connection stays open, unused, to the end of the test
+  // program: the server keeps a client, so it does not reset between
+  // this check, the session's connection and the program's
+  static Display* held = opendisplay();
+  if (!held) return std::string("cannot open the X display ") + name;
   if (!onpath("xdotool")) return "xdotool is not installed";
   if (::access(program().c_str(), X_OK) != 0)
     return "the program is not built: " + program().string();
@@ -280,8 +285,12 @@ bool session::start() {
   std::string here = game.string();
   char* argv[] = {path.data(), nullptr};
 
+  // the program starts with SIGPIPE as a player's would, not ignored
+  struct sigaction usual {};
+  usual.sa_handler = SIG_DFL;
   pid = ::fork();
   if (pid == 0) {
+    ::sigaction(SIGPIPE, &usual, nullptr);
     int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
       ::dup2(fd, 1);
@@ -486,8 +495,17 @@ void session::xdotool(const char* action, std::initializer_list<const char*> key
   argv.push_back(verb.data());
   for (auto& key : names) argv.push_back(key.data());
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t usual;
+  sigemptyset(&usual);
+  sigaddset(&usual, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &usual);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) {
+  int spawned = posix_spawnp(&child, "xdotool", nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
     ADD_FAILURE() << "cannot run xdotool";
     return;
   }
