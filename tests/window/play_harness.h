@@ -99,9 +99,9 @@ class session {
   // Added to the environment the program starts with.
   void environment(const std::string& name, const std::string& value);
   // Starts the program and waits until its window is shown and focused;
-  // fails the test and gives false when it is not. With QF_TEST_PRELOAD set in the tests' own environment, the program
-  // (and only the program) starts with it as LD_PRELOAD, unless the test
-  // gives one itself.
+  // fails the test and gives false when it is not. With QF_TEST_PRELOAD
+  // set in the tests' own environment, the program (and only the program)
+  // starts with it as LD_PRELOAD, unless the test gives one itself.
   bool start();
   bool running();
   // The program's exit status once it has ended, a negative signal number
