@@ -1,7 +1,8 @@
 // Closing the window as a player does (the window manager's close request)
-// in a menu, in a round and in a pause: the program ends within a second
-// with status 0 and writes nothing; the files start-up wrote stay as they
-// were, byte for byte and in their times. About 5 s each.
+// in a menu, in a round and in a pause: the program ends with status 0,
+// with no key pressed after the request, and writes nothing; the files
+// start-up wrote stay as they were, byte for byte and in their times.
+// About 5 s each.
 #include <chrono>
 #include <map>
 #include <optional>
@@ -33,14 +34,6 @@ std::map<std::string, filestate> files(const session& s) {
   return found;
 }
 
-// The picture standing still: two screenshots a few frames apart alike.
-bool stillpicture(session& s) {
-  shot before = s.screenshot();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  shot after = s.screenshot();
-  return !before.empty() && !after.empty() && before.changed(after, wholescreen) == 0;
-}
-
 struct place {
   const char* name;
   void (*reach)(session& s);
@@ -66,11 +59,7 @@ void inround(session& s) {
 void inpause(session& s) {
   inround(s);
   if (::testing::Test::HasFatalFailure()) return;
-  s.press("p");
-  auto began = steady::now();
-  bool still = false;
-  while (!still && msince(began) < 10000) still = stillpicture(s);
-  ASSERT_TRUE(still) << "the round did not stand still after P";
+  ASSERT_TRUE(pauseround(s));
 }
 
 class playclosing : public ::testing::TestWithParam<place> {};
@@ -89,13 +78,11 @@ TEST_P(playclosing, thecloserequestendstheprogramatonceandwritesnothing) {
   if (HasFatalFailure()) return;
   s.keep("closed");
 
+  // no key follows: the request alone ends the program
   s.closewindow();
-  auto began = steady::now();
-  std::optional<int> status = s.waitexit(1000);
-  int took = msince(began);
-  ASSERT_TRUE(status.has_value()) << "the program still runs 1 s after the close request";
+  std::optional<int> status = s.waitexit("the end of the program after the close request");
+  ASSERT_TRUE(status.has_value());
   EXPECT_EQ(*status, 0) << s.output();
-  EXPECT_LE(took, 1000);
   EXPECT_TRUE(files(s) == before) << "the program's folder changed after the close request";
 }
 

@@ -59,8 +59,11 @@ constexpr int displaywaitms = 5000;
 
 // A loaded X server can refuse a connection for a moment (while it resets
 // after its last client left, say): tries again until it opens or the
-// time runs out.
+// time runs out. A connection the server drops while it is being made
+// would end the test program with SIGPIPE at its next write; ignored, the
+// write fails, the connection does not open and is tried again.
 Display* opendisplay() {
+  ::signal(SIGPIPE, SIG_IGN);
   auto began = steady::now();
   for (;;) {
     if (Display* d = XOpenDisplay(nullptr)) return d;
@@ -191,9 +194,11 @@ bool shot::savepng(const fs::path& path) const {
 std::string missing() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name) return "no X display (DISPLAY is not set)";
-  Display* d = opendisplay();
-  if (!d) return std::string("cannot open the X display ") + name;
-  XCloseDisplay(d);
+  // the first connection stays open, unused, to the end of the test
+  // program: the server keeps a client, so it does not reset between
+  // this check, the session's connection and the program's
+  static Display* held = opendisplay();
+  if (!held) return std::string("cannot open the X display ") + name;
   if (!onpath("xdotool")) return "xdotool is not installed";
   if (::access(program().c_str(), X_OK) != 0)
     return "the program is not built: " + program().string();
@@ -250,20 +255,28 @@ void session::environment(const std::string& variable, const std::string& value)
   extraenv.emplace_back(variable, value);
 }
 
-void session::start() {
-  ASSERT_NE(display, nullptr) << "no X display within " << displaywaitms << " ms";
+bool session::start() {
+  if (!display) {
+    ADD_FAILURE() << "no X display within " << displaywaitms << " ms";
+    return false;
+  }
   // everything the child needs is made before fork: it only opens,
   // redirects, changes folder and runs the program
+  std::vector<std::pair<std::string, std::string>> added = extraenv;
+  const char* preload = std::getenv("QF_TEST_PRELOAD");
+  bool given = std::any_of(added.begin(), added.end(),
+                           [](const auto& entry) { return entry.first == "LD_PRELOAD"; });
+  if (preload && *preload && !given) added.emplace_back("LD_PRELOAD", preload);
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     bool replaced = false;
-    for (const auto& [variable, value] : extraenv) {
+    for (const auto& [variable, value] : added) {
       replaced = replaced || entry.rfind(variable + "=", 0) == 0;
     }
     if (!replaced) env.push_back(entry);
   }
-  for (const auto& [variable, value] : extraenv) env.push_back(variable + "=" + value);
+  for (const auto& [variable, value] : added) env.push_back(variable + "=" + value);
   std::vector<char*> envp;
   for (auto& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -272,8 +285,12 @@ void session::start() {
   std::string here = game.string();
   char* argv[] = {path.data(), nullptr};
 
+  // the program starts with SIGPIPE as a player's would, not ignored
+  struct sigaction usual {};
+  usual.sa_handler = SIG_DFL;
   pid = ::fork();
   if (pid == 0) {
+    ::sigaction(SIGPIPE, &usual, nullptr);
     int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd >= 0) {
       ::dup2(fd, 1);
@@ -282,11 +299,24 @@ void session::start() {
     if (::chdir(here.c_str()) == 0) ::execve(path.c_str(), argv, envp.data());
     ::_exit(127);
   }
-  ASSERT_GT(pid, 0) << "fork failed";
-  window = findwindow(20000);
-  ASSERT_NE(window, 0u) << "no window of the program appeared; it wrote: " << output();
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return false;
+  }
+  window = findwindow(windowms);
+  if (window == 0) {
+    if (running()) {
+      ADD_FAILURE() << "no window of the program appeared within " << windowms << " ms; "
+                    << wrote();
+    } else {
+      ADD_FAILURE() << "the program ended (status " << *status << ") before its window appeared; "
+                    << wrote();
+    }
+    return false;
+  }
   XSetInputFocus(xof(display), window, RevertToPointerRoot, CurrentTime);
   XSync(xof(display), False);
+  return true;
 }
 
 // The program's top-level window: the one whose _NET_WM_PID is ours, once
@@ -338,10 +368,10 @@ bool session::running() {
   return true;
 }
 
-std::optional<int> session::waitexit(int ms) {
+std::optional<int> session::waitexit(const char* what, int ms) {
   auto began = steady::now();
   while (running() && msince(began) < ms) sleepms(5);
-  running();
+  if (running()) notreached(what, ms);
   return status;
 }
 
@@ -350,6 +380,11 @@ std::string session::output() const {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+std::string session::wrote() const {
+  std::string text = output();
+  return text.empty() ? "it wrote nothing" : "it wrote:\n" + text;
 }
 
 shot session::screenshot() {
@@ -401,11 +436,7 @@ shot session::screenshot() {
 bool session::waitfor(const char* what, const std::function<bool(const shot&)>& test, int ms) {
   auto began = steady::now();
   for (;;) {
-    if (!running()) {
-      ADD_FAILURE() << "the program ended (status " << (status ? *status : 0)
-                    << ") while waiting for " << what << "; it wrote: " << output();
-      return false;
-    }
+    if (ended(what)) return false;
     shot s = screenshot();
     if (!s.empty()) {
       latest = std::move(s);
@@ -414,16 +445,46 @@ bool session::waitfor(const char* what, const std::function<bool(const shot&)>& 
     if (msince(began) > ms) break;
     sleepms(25);
   }
-  keep(std::string("timeout-") + what);
-  ADD_FAILURE() << "timed out after " << ms << " ms waiting for " << what
-                << " (last picture kept in " << screenshotfolder().string() << ")";
+  notreached(what, ms);
   return false;
 }
 
-void session::keep(const std::string& picture) {
+bool session::waituntil(const char* what, const std::function<bool()>& test, int ms) {
+  auto began = steady::now();
+  for (;;) {
+    if (test()) return true;
+    if (ended(what)) return false;
+    if (msince(began) > ms) break;
+    sleepms(20);
+  }
+  notreached(what, ms);
+  return false;
+}
+
+void session::notreached(const char* what, int ms) {
+  shot now = screenshot();
+  if (!now.empty()) latest = std::move(now);
+  ADD_FAILURE() << "timed out after " << ms << " ms waiting for " << what << "; " << kept(what);
+}
+
+bool session::ended(const char* what) {
+  if (running()) return false;
+  ADD_FAILURE() << "the program ended (status " << (status ? *status : 0) << ") while waiting for "
+                << what << "; " << kept(what) << "; " << wrote();
+  return true;
+}
+
+std::string session::kept(const char* what) {
+  fs::path file = keep(std::string("failed-") + what);
+  if (file.empty()) return "no picture of the window was taken";
+  return "the last picture of the window is kept in " + file.string();
+}
+
+fs::path session::keep(const std::string& picture) {
   std::string file;
   for (char c : name + "-" + picture) file += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
-  latest.savepng(screenshotfolder() / (file + ".png"));
+  fs::path path = screenshotfolder() / (file + ".png");
+  return latest.savepng(path) ? path : fs::path();
 }
 
 void session::xdotool(const char* action, std::initializer_list<const char*> keys) {
@@ -434,8 +495,17 @@ void session::xdotool(const char* action, std::initializer_list<const char*> key
   argv.push_back(verb.data());
   for (auto& key : names) argv.push_back(key.data());
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t usual;
+  sigemptyset(&usual);
+  sigaddset(&usual, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &usual);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  if (posix_spawnp(&child, "xdotool", nullptr, nullptr, argv.data(), environ) != 0) {
+  int spawned = posix_spawnp(&child, "xdotool", nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (spawned != 0) {
     ADD_FAILURE() << "cannot run xdotool";
     return;
   }

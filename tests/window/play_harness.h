@@ -73,6 +73,11 @@ fs::path screenshotfolder();
 using steady = std::chrono::steady_clock;
 int msince(steady::time_point t);
 
+// Deadlines of the waits, generous for a cold disk and a loaded machine; a
+// wait ends as soon as its state comes, so a pass takes no longer for them.
+constexpr int windowms = 60000;  // the window, and the first screen in it
+constexpr int statems = 30000;   // every later screen, file and the end
+
 // One run of the program in a folder of its own.
 class session {
  public:
@@ -93,23 +98,35 @@ class session {
 
   // Added to the environment the program starts with.
   void environment(const std::string& name, const std::string& value);
-  // Starts the program and waits until its window is shown and focused.
-  void start();
+  // Starts the program and waits until its window is shown and focused;
+  // fails the test and gives false when it is not. With QF_TEST_PRELOAD
+  // set in the tests' own environment, the program (and only the program)
+  // starts with it as LD_PRELOAD, unless the test gives one itself.
+  bool start();
   bool running();
-  // The program's exit status once it has ended within the time, a
-  // negative signal number when a signal ended it.
-  std::optional<int> waitexit(int ms);
+  // The program's exit status once it has ended, a negative signal number
+  // when a signal ended it. Fails the test, naming `what`, when it still
+  // runs at the deadline.
+  std::optional<int> waitexit(const char* what, int ms = statems);
   // What the program wrote to its standard output and error.
   std::string output() const;
 
   // The window's picture now (empty when the window is gone).
   shot screenshot();
   // Screenshots until one passes the test or the time runs out; the last
-  // one taken is kept in `last`. Fails the test, naming `what`, on timeout.
-  bool waitfor(const char* what, const std::function<bool(const shot&)>& test, int ms = 15000);
+  // one taken is kept in `last`. Fails the test, naming `what`, on timeout
+  // or when the program ends first.
+  bool waitfor(const char* what, const std::function<bool(const shot&)>& test, int ms = statems);
+  // The same for a state outside the picture (a file, say), polled while
+  // the program runs.
+  bool waituntil(const char* what, const std::function<bool()>& test, int ms = statems);
+  // Fails the test: `what` did not come within ms. The window's picture now
+  // (or the last one taken) is kept and the message says where.
+  void notreached(const char* what, int ms);
   const shot& last() const { return latest; }
-  // Keeps the last screenshot as build/screenshots/<session>-<name>.png.
-  void keep(const std::string& name);
+  // Keeps the last screenshot as build/screenshots/<session>-<name>.png;
+  // the path, empty when there is no picture to keep.
+  fs::path keep(const std::string& name);
 
   // Keys by their X names (Return, Escape, space, Up, Left, 7, w, ...).
   void keydown(std::initializer_list<const char*> keys);
@@ -118,7 +135,7 @@ class session {
   void press(const char* key, int holdms = 80);
   // Keys held until a screenshot passes the test, then released.
   bool holduntil(std::initializer_list<const char*> keys, const char* what,
-                 const std::function<bool(const shot&)>& test, int ms = 15000);
+                 const std::function<bool(const shot&)>& test, int ms = statems);
   // Each character as a press of its key (lower-case letters, digits, blank).
   void type(const std::string& text);
   // The window manager's close request, as the close button sends it.
@@ -127,6 +144,12 @@ class session {
  private:
   void xdotool(const char* action, std::initializer_list<const char*> keys);
   unsigned long findwindow(int ms);
+  // Fails the test when the program has ended while waiting for `what`.
+  bool ended(const char* what);
+  // Where the last picture was kept for a failure about `what`.
+  std::string kept(const char* what);
+  // What the program wrote, for failure messages.
+  std::string wrote() const;
 
   std::string name;
   fs::path root;  // the temporary folder: game/ and the program's output

@@ -37,13 +37,12 @@ TEST(playkeepsnothing, thesplashandapausedroundshowthegamesownpicture) {
   // slow motion 0 (no hit stops), the other options at their defaults
   s.writefile("prefs.qfp",
               "1\r\n0\r\n4\r\n5\r\n1\r\n5\r\n1\r\n0\r\n0\r\n6\r\n6\r\n1\r\n1\r\n10\r\n");
-  s.start();
+  ASSERT_TRUE(s.start());
 
   // the first picture the window shows: the splash's first frame, which is
   // drawn without clearing, over the black of a new picture
-  ASSERT_TRUE(s.waitfor("the first frame", [](const shot& x) {
-    return x.litcount(wholescreen) > 0;
-  }));
+  ASSERT_TRUE(s.waitfor(
+      "the first frame", [](const shot& x) { return x.litcount(wholescreen) > 0; }, windowms));
   s.keep("firstframe");
   EXPECT_TRUE(looks::splash(s.last())) << looks::describe(s.last());
   EXPECT_EQ(loud(s.last()), 0);
@@ -55,16 +54,10 @@ TEST(playkeepsnothing, thesplashandapausedroundshowthegamesownpicture) {
   ASSERT_TRUE(s.waitfor("fighter 1 faded in",
                         [](const shot& x) { return looks::player1(x).pixels > 400; }));
 
-  // P pauses the round: once two pictures 100 ms apart are the same the
-  // pause holds, and 0.7 s later the same picture is still there
-  s.press("p");
-  shot before = s.screenshot();
-  ASSERT_TRUE(s.waitfor("the pause", [&before](const shot& x) {
-    bool still = !before.empty() && x.changed(before, wholescreen) == 0;
-    before = x;
-    if (!still) sleepms(75);
-    return still;
-  }));
+  // P pauses the round: once the picture stands still the pause holds, and
+  // 0.7 s later (the span this checks, not a wait) the same picture is
+  // still there
+  ASSERT_TRUE(pauseround(s));
   shot paused = s.last();
   s.keep("paused");
   sleepms(700);
@@ -84,7 +77,8 @@ TEST(playkeepsnothing, thesplashandapausedroundshowthegamesownpicture) {
   }));
 
   s.closewindow();
-  EXPECT_EQ(s.waitexit(5000), std::optional<int>(0)) << s.output();
+  EXPECT_EQ(s.waitexit("the end of the program after the close request"), std::optional<int>(0))
+      << s.output();
 }
 
 }  // namespace

@@ -2,11 +2,9 @@
 // screen, the start screen, the options menu (two values changed, the menu
 // left, the preferences file read back), the CONTROLS screen, the score
 // table, and QUIT, which ends the program with status 0. About 10 s.
-#include <chrono>
 #include <initializer_list>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "play_harness.h"
 #include "play_screens.h"
@@ -30,15 +28,17 @@ std::string defaultscores() {
   return bytes;
 }
 
-// The file once it holds the bytes, or what it held when the time ran out.
-std::string waitforfile(session& s, const std::string& name, const std::string& want) {
-  auto began = steady::now();
-  std::string got = s.readfile(name);
-  while (got != want && msince(began) < 5000) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    got = s.readfile(name);
-  }
-  return got;
+// Whether the program's file holds the bytes, once it does.
+bool waitforfile(session& s, const std::string& name, const std::string& want) {
+  std::string what = name + " as the options menu left it";
+  return s.waituntil(what.c_str(), [&] { return s.readfile(name) == want; });
+}
+
+// A press of an arrow key in the options menu, and the row it leads to
+// seen: the menu counts presses of a key made within one frame as one.
+bool moveto(session& s, const char* key, int row, const char* what) {
+  s.press(key);
+  return s.waitfor(what, [row](const shot& x) { return looks::optionselected(x, row); });
 }
 
 TEST(playmenus, afirststartshowseverymenuandkeepstheoptionschanged) {
@@ -46,8 +46,8 @@ TEST(playmenus, afirststartshowseverymenuandkeepstheoptionschanged) {
   session s("menus");
   ASSERT_FALSE(fs::exists(s.folder() / "prefs.qfp"));
   ASSERT_FALSE(fs::exists(s.folder() / "scores.txt"));
-  s.start();
-  ASSERT_TRUE(s.waitfor("the splash screen", looks::splash));
+  ASSERT_TRUE(s.start());
+  ASSERT_TRUE(s.waitfor("the splash screen", looks::splash, windowms));
   s.keep("splash");
   ASSERT_TRUE(s.waitfor("the start screen", looks::startscreen)) << looks::describe(s.last());
   s.keep("start");
@@ -61,22 +61,25 @@ TEST(playmenus, afirststartshowseverymenuandkeepstheoptionschanged) {
   ASSERT_TRUE(
       s.waitfor("GRAVITY selected", [](const shot& x) { return looks::optionselected(x, 1); }));
   s.keep("options");
+  // a press of Right acts on the row selected as its frame begins, so one
+  // made with the Down after it still changes GRAVITY; the two presses of
+  // Right on AI LEVEL are frames apart, as Up and Down are seen between them
   s.press("Right");
-  for (int i = 0; i < 4; ++i) s.press("Down");
-  ASSERT_TRUE(
-      s.waitfor("AI LEVEL selected", [](const shot& x) { return looks::optionselected(x, 5); }));
+  ASSERT_TRUE(moveto(s, "Down", 2, "row 2 selected"));
+  ASSERT_TRUE(moveto(s, "Down", 3, "row 3 selected"));
+  ASSERT_TRUE(moveto(s, "Down", 4, "BLOWPOWER selected"));
+  ASSERT_TRUE(moveto(s, "Down", 5, "AI LEVEL selected"));
   s.press("Right");
+  ASSERT_TRUE(moveto(s, "Up", 4, "BLOWPOWER selected after the first Right"));
+  ASSERT_TRUE(moveto(s, "Down", 5, "AI LEVEL selected again"));
   s.press("Right");
-  s.press("Up");
-  ASSERT_TRUE(
-      s.waitfor("BLOWPOWER selected", [](const shot& x) { return looks::optionselected(x, 4); }));
+  ASSERT_TRUE(moveto(s, "Up", 4, "BLOWPOWER selected after the second Right"));
   EXPECT_EQ(s.readfile("prefs.qfp"), defaultprefs);
   s.press("Escape");
   ASSERT_TRUE(s.waitfor("the start screen after OPTIONS", looks::startscreen));
-  EXPECT_EQ(
-      waitforfile(s, "prefs.qfp",
-                  lines({"1", "0", "4", "5", "1", "5", "1", "3", "0", "6", "6", "2", "3", "10"})),
-      lines({"1", "0", "4", "5", "1", "5", "1", "3", "0", "6", "6", "2", "3", "10"}));
+  const std::string changed =
+      lines({"1", "0", "4", "5", "1", "5", "1", "3", "0", "6", "6", "2", "3", "10"});
+  EXPECT_TRUE(waitforfile(s, "prefs.qfp", changed)) << s.readfile("prefs.qfp");
 
   // CONTROLS, left with Escape
   ASSERT_TRUE(choose(s, 3));
@@ -96,7 +99,7 @@ TEST(playmenus, afirststartshowseverymenuandkeepstheoptionschanged) {
 
   // QUIT
   ASSERT_TRUE(choose(s, 5));
-  EXPECT_EQ(s.waitexit(5000), std::optional<int>(0)) << s.output();
+  EXPECT_EQ(s.waitexit("the end of the program after QUIT"), std::optional<int>(0)) << s.output();
   EXPECT_EQ(s.readfile("scores.txt"), defaultscores());
 }
 

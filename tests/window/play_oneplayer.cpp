@@ -11,11 +11,8 @@
 // and four computer fighters beat one player within about 1400 frames.
 // Should the player win a level that way after all, the next one is played
 // the same way.
-#include <chrono>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "play_harness.h"
@@ -24,8 +21,6 @@
 namespace {
 
 using namespace playtest;
-
-void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 std::vector<std::string> splitlines(const std::string& bytes) {
   std::vector<std::string> lines;
@@ -65,10 +60,9 @@ TEST(playoneplayer, slow_agameoftypeoneplayedtoitsnameinthescoretable) {
                         [](const shot& x) { return looks::player1(x).pixels > 400; }));
   s.keep("fighters");
 
-  // level 1 won with 7+3: "  YOU WIN!  ", then the tally, left with Enter
+  // level 1 won with 7+3, held until the tally: "  YOU WIN!  ", then the
+  // tally, left with Enter
   s.keydown({"7", "3"});
-  sleepms(250);
-  s.keyup({"7", "3"});
 
   // The player's keys still act while the result and the tally show. With
   // the computer fighter out the camera frames fighter 1 alone, so the
@@ -81,6 +75,7 @@ TEST(playoneplayer, slow_agameoftypeoneplayedtoitsnameinthescoretable) {
   ASSERT_TRUE(steerto(s, {"Up"}, {edge::top}, {edge::bottom}, "fighter 1 at the ceiling"));
   ASSERT_TRUE(steerto(s, {"Down"}, {edge::bottom}, {edge::top}, "fighter 1 on the floor"));
   ASSERT_TRUE(s.waitfor("the level tally", looks::tally)) << looks::describe(s.last());
+  s.keyup({"7", "3"});
   ASSERT_TRUE(s.waitfor("the tally's four rows", [](const shot& x) {
     return looks::tally(x) &&
            looks::sametext(x, {0, 30, shot::width, 215}, {100, 540, 600, 620}) > 3000;
@@ -122,9 +117,9 @@ TEST(playoneplayer, slow_agameoftypeoneplayedtoitsnameinthescoretable) {
 
   // Enter: the score goes into the table and its file is written
   ASSERT_TRUE(s.holduntil({"Return"}, "the score table", looks::roundscores));
-  auto began = steady::now();
-  while (s.readfile("scores.txt").rfind("PLAYTEST\r\n", 0) != 0 && msince(began) < 5000)
-    sleepms(20);
+  ASSERT_TRUE(s.waituntil("scores.txt headed by PLAYTEST", [&] {
+    return s.readfile("scores.txt").rfind("PLAYTEST\r\n", 0) == 0;
+  }));
   std::vector<std::string> file = splitlines(s.readfile("scores.txt"));
   ASSERT_EQ(file.size(), 40u);
   EXPECT_EQ(file[0], "PLAYTEST");
@@ -143,8 +138,7 @@ TEST(playoneplayer, slow_agameoftypeoneplayedtoitsnameinthescoretable) {
   // Enter ends the round and the game: the start screen, where Escape ends
   // the program
   ASSERT_TRUE(s.holduntil({"Return"}, "the start screen", looks::startscreen));
-  s.press("Escape");
-  EXPECT_EQ(s.waitexit(5000), std::optional<int>(0)) << s.output();
+  EXPECT_TRUE(endbyescape(s));
 }
 
 }  // namespace

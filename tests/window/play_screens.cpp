@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 namespace playtest {
@@ -243,15 +243,35 @@ std::string describe(const shot& s) {
 }  // namespace looks
 
 bool tostartscreen(session& s) {
-  s.start();
-  return s.running() && s.waitfor("the splash screen", looks::splash) &&
-         s.waitfor("the start screen", looks::startscreen);
+  if (!s.start()) return false;
+  // the splash lasts two seconds: a test held up for longer may see the
+  // start screen first
+  if (!s.waitfor(
+          "the first screen (the splash or the start screen)",
+          [](const shot& x) { return looks::splash(x) || looks::startscreen(x); }, windowms)) {
+    return false;
+  }
+  return s.waitfor("the start screen", looks::startscreen);
 }
 
+namespace {
+
+// Down pressed until the item shows selected, one press a frame at the
+// most: the menus count presses of a key made within one frame as one.
+bool downto(session& s, int item, const char* what, bool (*selected)(const shot&, int)) {
+  for (int i = 2; i <= item; ++i) {
+    s.press("Down");
+    if (!s.waitfor(what, [selected, i](const shot& x) { return selected(x, i); })) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool choose(session& s, int item) {
-  for (int i = 1; i < item; ++i) s.press("Down");
-  if (!s.waitfor("the start screen's item",
-                 [item](const shot& x) { return looks::startselected(x, item); })) {
+  if (!s.waitfor("the start screen with PLAY selected",
+                 [](const shot& x) { return looks::startselected(x, 1); }) ||
+      !downto(s, item, "the start screen's item", looks::startselected)) {
     return false;
   }
   s.press("Return");
@@ -259,10 +279,10 @@ bool choose(session& s, int item) {
 }
 
 bool choosetype(session& s, int item) {
-  if (!s.waitfor("the game-type screen", looks::gametype)) return false;
-  for (int i = 1; i < item; ++i) s.press("Down");
-  if (!s.waitfor("the game type",
-                 [item](const shot& x) { return looks::gametypeselected(x, item); })) {
+  if (!s.waitfor("the game-type screen", looks::gametype) ||
+      !s.waitfor("the game-type screen with 1 PLAYER selected",
+                 [](const shot& x) { return looks::gametypeselected(x, 1); }) ||
+      !downto(s, item, "the game type", looks::gametypeselected)) {
     return false;
   }
   s.press("Return");
@@ -272,12 +292,33 @@ bool choosetype(session& s, int item) {
 bool winlevel(session& s) {
   // the level's announcement shows from the round's second frame: a new round
   if (!s.waitfor("the level announcement", looks::announcement)) return false;
-  s.keydown({"7", "3"});
-  std::this_thread::sleep_for(std::chrono::milliseconds(250));
-  s.keyup({"7", "3"});
-  // "  YOU WIN!  " stays 100 frames, then the tally comes
-  return s.waitfor("the level tally", looks::tally) &&
+  // 7+3 held until the tally: "  YOU WIN!  " shows for 100 frames first,
+  // and the keys held on change nothing in a round already won
+  return s.holduntil({"7", "3"}, "the level tally", looks::tally) &&
          s.holduntil({"Return"}, "the tally to go", [](const shot& x) { return !looks::tally(x); });
+}
+
+bool pauseround(session& s) {
+  s.press("p");
+  // a round at play changes its picture every frame, the colours shimmer
+  // and the fighters move: alike for half a second, it stands paused
+  shot since;
+  auto began = steady::now();
+  return s.waitfor("the round to stand still after P", [&](const shot& x) {
+    if (since.empty() || x.changed(since, wholescreen) != 0) {
+      since = x;
+      began = steady::now();
+      return false;
+    }
+    return msince(began) >= 500;
+  });
+}
+
+bool endbyescape(session& s) {
+  s.press("Escape");
+  std::optional<int> status = s.waitexit("the end of the program after Escape on the start screen");
+  EXPECT_EQ(status, std::optional<int>(0)) << "it wrote: " << s.output();
+  return status == std::optional<int>(0);
 }
 
 bool steerto(session& s, std::initializer_list<const char*> keys,

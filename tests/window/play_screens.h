@@ -83,15 +83,21 @@ std::string describe(const shot& s);
 
 // Starts the program and waits through the splash screen to the start screen.
 bool tostartscreen(session& s);
-// On the start screen: Down to item 1 PLAY .. 5 QUIT, then Enter.
+// On the start screen: Down to item 1 PLAY .. 5 QUIT, each press seen
+// before the next, then Enter.
 bool choose(session& s, int item);
 // On the game-type screen: Down to 1 "1 PLAYER", 2 "2 PLAYERS VS" or
-// 3 "2 PLAYERS CO-OP", then Enter; the screen goes.
+// 3 "2 PLAYERS CO-OP", each press seen before the next, then Enter; the
+// screen goes.
 bool choosetype(session& s, int item);
 // At the start of a round of type 1 or 2coop, while its level is announced:
 // the hidden key pair 7+3 wins it, and Enter leaves the level tally for the
 // next round.
 bool winlevel(session& s);
+// In a round: P, and the picture standing still for half a second.
+bool pauseround(session& s);
+// On the start screen: Escape, and the program ends with status 0.
+bool endbyescape(session& s);
 // In a round: keys held until the screen shows the wall along the edges
 // `walls` and the arena's inside along the edges `open`.
 bool steerto(session& s, std::initializer_list<const char*> keys,

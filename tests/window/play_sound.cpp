@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "play_harness.h"
@@ -102,11 +102,10 @@ bool contains(const std::vector<std::int16_t>& heard,
   return false;
 }
 
-// Waits until the file holds `size` bytes; false when it stops growing.
-bool waitforsize(const fs::path& file, std::size_t size) {
-  auto began = steady::now();
-  while (filesize(file) < size && msince(began) < 20000) sleepms(20);
-  return filesize(file) >= size;
+// Waits until the file holds `size` bytes; fails naming `what` when it
+// stops growing short of them.
+bool waitforsize(session& s, const char* what, const fs::path& file, std::size_t size) {
+  return s.waituntil(what, [&] { return filesize(file) >= size; });
 }
 
 class playsound : public ::testing::Test {
@@ -124,7 +123,8 @@ class playsound : public ::testing::Test {
 
 TEST_F(playsound, themenusaresilentandaroundplaysmusic) {
   ASSERT_TRUE(tostartscreen(*s));
-  ASSERT_TRUE(waitforsize(audio, bytespersecond)) << "the disk audio driver wrote no samples";
+  ASSERT_TRUE(waitforsize(*s, "a second of samples from the disk audio driver", audio,
+                          bytespersecond));
   std::size_t menus = filesize(audio);
   EXPECT_EQ(peak(samples(audio, 0, menus), 0, menus), 0) << "sound before any round";
 
@@ -132,7 +132,8 @@ TEST_F(playsound, themenusaresilentandaroundplaysmusic) {
   ASSERT_TRUE(choosetype(*s, 1));
   ASSERT_TRUE(s->waitfor("the level announcement", looks::announcement));
   std::size_t round = filesize(audio);
-  ASSERT_TRUE(waitforsize(audio, round + 2 * bytespersecond));
+  ASSERT_TRUE(waitforsize(*s, "two seconds of samples of the round", audio,
+                          round + 2 * bytespersecond));
   // two seconds of the round: music at 0.6 of full volume, in every tenth
   // of a second of it
   std::vector<std::int16_t> music = samples(audio, round, round + 2 * bytespersecond);
@@ -144,7 +145,8 @@ TEST_F(playsound, themenusaresilentandaroundplaysmusic) {
   EXPECT_GT(peak(music, 0, music.size()), 1000);
   EXPECT_LE(quiet, 2) << "tenths of a second without music, of 20";
   s->closewindow();
-  EXPECT_EQ(s->waitexit(5000), std::optional<int>(0));
+  EXPECT_EQ(s->waitexit("the end of the program after the close request"), std::optional<int>(0))
+      << s->output();
 }
 
 TEST_F(playsound, fighterspushedateachotherplayacontactssound) {
@@ -159,26 +161,26 @@ TEST_F(playsound, fighterspushedateachotherplayacontactssound) {
   std::size_t round = filesize(audio);
   EXPECT_EQ(peak(samples(audio, 0, round), 0, round), 0) << "sound before the round";
 
-  // Keys held until `done`: the fighters pushed at each other (fighter 1
-  // left of the middle of the screen stands left of fighter 2), or apart.
-  auto push = [&](bool together, const std::function<bool()>& done) {
+  // The keys of both players that push the fighters at each other, or
+  // apart: fighter 1 left of the middle of the screen stands left of
+  // fighter 2.
+  auto keys = [&](bool together) {
     bool leftofother = looks::player1(s->screenshot()).x < 512;
-    const char* one = leftofother == together ? "Right" : "Left";
-    const char* two = leftofother == together ? "a" : "d";
-    s->keydown({one, two});
-    while (!done()) sleepms(20);
-    s->keyup({one, two});
-  };
-  auto for700ms = [] {
-    auto from = steady::now();
-    return [from] { return msince(from) >= 700; };
+    return std::make_pair(leftofother == together ? "Right" : "Left",
+                          leftofother == together ? "a" : "d");
   };
 
-  // apart, each at its wall: one second of silence
-  for (int i = 0; i < 4; ++i) push(false, for700ms());
+  // apart, each at its wall (the camera frames both fighters, so both
+  // walls show), and kept there for one second of silence
+  auto [one, two] = keys(false);
+  s->keydown({one, two});
+  ASSERT_TRUE(s->waitfor("the fighters apart, each at its wall", [](const shot& x) {
+    return looks::wallat(x, looks::edge::left) && looks::wallat(x, looks::edge::right);
+  })) << looks::describe(s->last());
   std::size_t apart = filesize(audio);
-  auto began = steady::now();
-  push(false, [&] { return filesize(audio) >= apart + bytespersecond || msince(began) > 20000; });
+  ASSERT_TRUE(waitforsize(*s, "a second of samples with the fighters apart", audio,
+                          apart + bytespersecond));
+  s->keyup({one, two});
   std::vector<std::int16_t> quiet = samples(audio, apart, apart + bytespersecond);
   EXPECT_EQ(peak(quiet, 0, quiet.size()), 0) << "sound while the fighters stood apart";
 
@@ -190,16 +192,19 @@ TEST_F(playsound, fighterspushedateachotherplayacontactssound) {
   auto block = signatures(wavsamples(s->folder() / "sounds" / "block.wav"));
   ASSERT_EQ(blow.size(), 2u);
   ASSERT_EQ(block.size(), 2u);
-  bool heard = false;
-  began = steady::now();
-  while (!heard && msince(began) < 30000) {
-    push(true, for700ms());
+  // pushed for 0.7 s at a time, then aimed again, as fighters pushed at
+  // each other may pass
+  EXPECT_TRUE(s->waituntil("the blow or the block sound of fighters pushed together", [&] {
+    auto [right, left] = keys(true);
+    s->keydown({right, left});
+    sleepms(700);
+    s->keyup({right, left});
     std::vector<std::int16_t> played = samples(audio, together, filesize(audio));
-    heard = contains(played, blow) || contains(played, block);
-  }
-  EXPECT_TRUE(heard) << "neither the blow nor the block sound in 30 s of contacts";
+    return contains(played, blow) || contains(played, block);
+  }));
   s->closewindow();
-  EXPECT_EQ(s->waitexit(5000), std::optional<int>(0));
+  EXPECT_EQ(s->waitexit("the end of the program after the close request"), std::optional<int>(0))
+      << s->output();
 }
 
 }  // namespace

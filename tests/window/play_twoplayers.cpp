@@ -2,10 +2,7 @@
 // W, A, S, D fighter 2, and a won bout leads to the next with its count
 // (about 15 s). Type 2coop: seven levels won with the hidden key pair 7+3
 // lead to level 8, the first with six fighters (SLOW, about 20 s).
-#include <chrono>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include "play_harness.h"
 #include "play_screens.h"
@@ -13,8 +10,6 @@
 namespace {
 
 using namespace playtest;
-
-void sleepms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The announcement's text from x below 160 to above 864: "PLAYER 1 WINS!".
 bool wideannouncement(const shot& x) {
@@ -59,18 +54,15 @@ TEST(playversus, bothplayerskeysmovetheirfightersandawonboutleadstothenext) {
 
   // 7+3 empties fighter 2: "PLAYER 1 WINS!"; Enter ends the bout and the
   // next one opens with "  1 - 0  "
-  s.keydown({"7", "3"});
-  sleepms(250);
-  s.keyup({"7", "3"});
-  ASSERT_TRUE(s.waitfor("PLAYER 1 WINS!", wideannouncement)) << looks::describe(s.last());
+  ASSERT_TRUE(s.holduntil({"7", "3"}, "PLAYER 1 WINS!", wideannouncement))
+      << looks::describe(s.last());
   s.keep("won");
   ASSERT_TRUE(s.holduntil({"Return"}, "the next bout's count", boutcount));
   s.keep("nextbout");
 
   // Escape leaves the game for the start screen, where Escape ends the program
   ASSERT_TRUE(s.holduntil({"Escape"}, "the start screen", looks::startscreen));
-  s.press("Escape");
-  EXPECT_EQ(s.waitexit(5000), std::optional<int>(0)) << s.output();
+  EXPECT_TRUE(endbyescape(s));
 }
 
 TEST(playcoop, slow_sevenlevelswonleadtolevel8) {
@@ -91,8 +83,7 @@ TEST(playcoop, slow_sevenlevelswonleadtolevel8) {
   })) << looks::describe(s.last());
   s.keep("level8fighters");
   ASSERT_TRUE(s.holduntil({"Escape"}, "the start screen", looks::startscreen));
-  s.press("Escape");
-  EXPECT_EQ(s.waitexit(5000), std::optional<int>(0)) << s.output();
+  EXPECT_TRUE(endbyescape(s));
 }
 
 }  // namespace
